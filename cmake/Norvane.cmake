@@ -18,6 +18,7 @@ function(norvane_tests)
     set(target ${area}_${base})
     add_executable(${target} ${src})
     target_link_libraries(${target} PRIVATE Qt6::Test ${ARG_LIBS})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     add_test(NAME ${area}.${base} COMMAND ${target})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;NORVANE_TEST_SOURCE=${CMAKE_SOURCE_DIR}"

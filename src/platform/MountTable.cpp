@@ -1,0 +1,381 @@
+#include "platform/MountTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+struct IniSection {
+    QString name;
+    QList<std::pair<QString, QString>> values;
+    QString value(const QString& key) const {
+        for (const auto& [k, v] : values) {
+            if (k.compare(key, Qt::CaseInsensitive) == 0)
+                return v;
+        }
+        return {};
+    }
+    bool has(const QString& key) const {
+        return std::any_of(values.cbegin(), values.cend(), [&](const auto& kv) {
+            return kv.first.compare(key, Qt::CaseInsensitive) == 0;
+        });
+    }
+};
+
+// A deliberately small ini reader: the map file is written by tests and scripts, and
+// its keys ("\\SRV\SHARE") must be taken verbatim.
+QList<IniSection> readIni(const QString& path) {
+    QList<IniSection> sections;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sections;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            sections.append(IniSection{line.mid(1, line.size() - 2).trimmed(), {}});
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0 || sections.isEmpty())
+            continue;
+        sections.last().values.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return sections;
+}
+
+DriveType parseDriveType(const QString& text) {
+    static const QHash<QString, DriveType> names{
+        {QStringLiteral("unknown"), DriveUnknown},     {QStringLiteral("noroot"), DriveNoRootDir},
+        {QStringLiteral("removable"), DriveRemovable}, {QStringLiteral("floppy"), DriveRemovable},
+        {QStringLiteral("fixed"), DriveFixed},         {QStringLiteral("remote"), DriveRemote},
+        {QStringLiteral("network"), DriveRemote},      {QStringLiteral("cdrom"), DriveCdRom},
+        {QStringLiteral("ramdisk"), DriveRamDisk},     {QStringLiteral("ram"), DriveRamDisk},
+    };
+    bool ok = false;
+    const int number = text.toInt(&ok);
+    if (ok && number >= DriveUnknown && number <= DriveRamDisk)
+        return DriveType(number);
+    return names.value(text.toLower(), DriveFixed);
+}
+
+// Serials are written as Windows shows them ("1234-ABCD"), as hex ("0x1234abcd") or
+// as a decimal number.
+std::optional<quint32> parseSerial(QString text) {
+    bool ok = false;
+    quint32 value;
+    if (text.size() == 9 && text.at(4) == u'-')
+        value = text.remove(4, 1).toUInt(&ok, 16);
+    else if (text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        value = text.mid(2).toUInt(&ok, 16);
+    else
+        value = text.toUInt(&ok, 10);
+    return ok ? std::optional<quint32>(value) : std::nullopt;
+}
+
+template <typename T, typename Parse>
+std::optional<T> optionalValue(const IniSection& section, const QString& key, Parse parse) {
+    if (!section.has(key))
+        return std::nullopt;
+    bool ok = false;
+    const T value = parse(section.value(key), &ok);
+    return ok ? std::optional<T>(value) : std::nullopt;
+}
+
+QByteArray withoutTrailingSlash(QByteArray dir) {
+    while (dir.size() > 1 && dir.endsWith('/'))
+        dir.chop(1);
+    return dir;
+}
+
+DriveEntry entryFromSection(QChar letter, const IniSection& s) {
+    DriveEntry e;
+    e.letter = letter;
+    e.type = s.has(QStringLiteral("Type")) ? parseDriveType(s.value(QStringLiteral("Type")))
+                                           : DriveFixed;
+    e.hostRoot = withoutTrailingSlash(QFile::encodeName(s.value(QStringLiteral("Path"))));
+    e.remoteName = s.value(QStringLiteral("Remote"));
+    if (s.has(QStringLiteral("Ready")))
+        e.ready = s.value(QStringLiteral("Ready")).toInt() != 0;
+    if (s.has(QStringLiteral("Label")))
+        e.label = s.value(QStringLiteral("Label"));
+    if (s.has(QStringLiteral("Serial")))
+        e.serial = parseSerial(s.value(QStringLiteral("Serial")));
+    if (s.has(QStringLiteral("FileSystem")))
+        e.fileSystemName = s.value(QStringLiteral("FileSystem"));
+    e.maxNameLength = optionalValue<quint32>(
+        s, QStringLiteral("MaxNameLen"), [](const QString& t, bool* ok) { return t.toUInt(ok); });
+    const auto toInt64 = [](const QString& t, bool* ok) { return t.toLongLong(ok); };
+    e.size = optionalValue<qint64>(s, QStringLiteral("Size"), toInt64);
+    e.free = optionalValue<qint64>(s, QStringLiteral("Free"), toInt64);
+    return e;
+}
+
+QByteArray unescapeMountField(const QByteArray& field) {
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field.at(i) == '\\' && i + 3 < field.size()) {
+            bool ok = false;
+            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(field.at(i));
+    }
+    return out;
+}
+
+bool isUnder(const QByteArray& path, const char* dir) {
+    return path.startsWith(dir);
+}
+
+// The whole disk's "removable" flag, for a partition or a disk device.
+bool isRemovableDevice(const QByteArray& device) {
+    if (!device.startsWith("/dev/"))
+        return false;
+    const QString name = QString::fromUtf8(device.mid(5));
+    const QString sys = QFileInfo(QStringLiteral("/sys/class/block/") + name).canonicalFilePath();
+    if (sys.isEmpty())
+        return false;
+    for (const QString& candidate :
+         {sys + QStringLiteral("/removable"), sys + QStringLiteral("/../removable")}) {
+        QFile file(candidate);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll().trimmed() == "1";
+    }
+    return false;
+}
+
+bool isOpticalDevice(const MountRecord& m) {
+    return m.fsType == "iso9660" || m.fsType == "udf" || m.source.startsWith("/dev/sr");
+}
+
+DriveType typeOfMount(const MountRecord& m) {
+    if (isNetworkFileSystem(m.fsType))
+        return DriveRemote;
+    if (isOpticalDevice(m))
+        return DriveCdRom;
+    if (m.fsType == "tmpfs")
+        return DriveRamDisk;
+    if (isRemovableDevice(m.source))
+        return DriveRemovable;
+    return DriveFixed;
+}
+
+// Which mounts get a letter of their own (besides "/" as C:).
+bool wantsLetter(const MountRecord& m) {
+    if (isNetworkFileSystem(m.fsType))
+        return true;
+    const bool underMediaDirs = isUnder(m.mountPoint, "/media/") ||
+                                isUnder(m.mountPoint, "/mnt/") ||
+                                isUnder(m.mountPoint, "/run/media/");
+    if (!underMediaDirs)
+        return false;
+    return m.source.startsWith("/dev/") || (m.fsType == "tmpfs" && isUnder(m.mountPoint, "/mnt/"));
+}
+
+QChar nextFreeLetter(const QHash<QByteArray, QChar>& sticky) {
+    const auto taken = sticky.values();
+    for (char16_t c = u'D'; c <= u'Z'; ++c) {
+        if (!taken.contains(QChar(c)))
+            return QChar(c);
+    }
+    return QChar();
+}
+
+QChar nextFloppyLetter(const QHash<QByteArray, QChar>& sticky) {
+    const auto taken = sticky.values();
+    for (const char16_t c : {u'A', u'B'}) {
+        if (!taken.contains(QChar(c)))
+            return QChar(c);
+    }
+    return QChar();
+}
+
+} // namespace
+
+QList<QByteArray> systemOpticalDevices() {
+    QList<QByteArray> devices;
+    const QStringList names =
+        QDir(QStringLiteral("/sys/block")).entryList({QStringLiteral("sr*")}, QDir::AllEntries);
+    for (const QString& name : names)
+        devices.append("/dev/" + name.toUtf8());
+    return devices;
+}
+
+bool isNetworkFileSystem(const QByteArray& fsType) {
+    static const QList<QByteArray> types{"nfs",    "nfs4",        "cifs",       "smb3",
+                                         "smbfs",  "fuse.sshfs",  "sshfs",      "davfs",
+                                         "davfs2", "fuse.davfs2", "fuse.rclone"};
+    return types.contains(fsType);
+}
+
+DriveTable readDriveMapFile(const QString& path) {
+    DriveTable table;
+    const QDir base = QFileInfo(path).absoluteDir();
+    for (const IniSection& section : readIni(path)) {
+        if (section.name.compare(QStringLiteral("Network"), Qt::CaseInsensitive) == 0) {
+            table.networkPresent = section.value(QStringLiteral("Present")).toInt() != 0;
+            for (const auto& [key, value] : section.values) {
+                if (key.startsWith(QLatin1String("\\\\")))
+                    table.shares.append({key, withoutTrailingSlash(QFile::encodeName(
+                                                  base.absoluteFilePath(value)))});
+            }
+            continue;
+        }
+        if (section.name.size() != 1 || !section.name.at(0).isLetter())
+            continue;
+        const QChar letter = section.name.at(0).toUpper();
+        if (letter < u'A' || letter > u'Z')
+            continue;
+        DriveEntry e = entryFromSection(letter, section);
+        if (!e.hostRoot.isEmpty())
+            e.hostRoot = withoutTrailingSlash(
+                QFile::encodeName(base.absoluteFilePath(QFile::decodeName(e.hostRoot))));
+        table.drives.append(e);
+    }
+    const bool hasC = std::any_of(table.drives.cbegin(), table.drives.cend(),
+                                  [](const DriveEntry& e) { return e.letter == u'C'; });
+    if (!hasC) {
+        DriveEntry c;
+        c.letter = u'C';
+        c.type = DriveFixed;
+        table.drives.append(c);
+    }
+    return table;
+}
+
+QList<MountRecord> parseMountInfo(const QByteArray& text) {
+    QList<MountRecord> mounts;
+    for (const QByteArray& line : text.split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype separator = fields.indexOf("-");
+        if (fields.size() < 10 || separator < 6 || separator + 2 >= fields.size())
+            continue;
+        MountRecord m;
+        m.mountPoint = unescapeMountField(fields.at(4));
+        m.readOnly = fields.at(5).split(',').contains("ro");
+        m.fsType = fields.at(separator + 1);
+        m.source = unescapeMountField(fields.at(separator + 2));
+        mounts.append(m);
+    }
+    return mounts;
+}
+
+QString remoteNameFromSource(const QByteArray& source) {
+    QString text = QString::fromUtf8(source);
+    QString server;
+    QString path;
+    if (text.startsWith(QLatin1String("//"))) {
+        text = text.mid(2);
+        server = text.section(u'/', 0, 0);
+        path = text.section(u'/', 1);
+    } else if (text.contains(u':')) {
+        server = text.section(u':', 0, 0).section(u'@', -1);
+        path = text.section(u':', 1);
+    } else {
+        return {};
+    }
+    const QStringList parts = path.split(u'/', Qt::SkipEmptyParts);
+    if (server.isEmpty())
+        return {};
+    return QStringLiteral("\\\\") + server +
+           (parts.isEmpty() ? QString() : u'\\' + parts.join(u'\\'));
+}
+
+DriveTable driveTableFromMountInfo(const QString& mountInfoPath,
+                                   QHash<QByteArray, QChar>& stickyLetters,
+                                   const QList<QByteArray>& opticalDevices) {
+    DriveTable table;
+    table.networkPresent = true;
+    QFile file(mountInfoPath);
+    QList<MountRecord> mounts;
+    if (file.open(QIODevice::ReadOnly))
+        mounts = parseMountInfo(file.readAll());
+
+    DriveEntry c;
+    c.letter = u'C';
+    c.type = DriveFixed;
+    c.hostRoot = "/";
+    QList<MountRecord> lettered;
+    for (const MountRecord& m : mounts) {
+        if (m.mountPoint == "/") {
+            c.device = m.source;
+            c.fsType = m.fsType;
+        } else if (wantsLetter(m)) {
+            // A later mount on the same point hides the earlier one.
+            lettered.erase(
+                std::remove_if(lettered.begin(), lettered.end(),
+                               [&](const MountRecord& o) { return o.mountPoint == m.mountPoint; }),
+                lettered.end());
+            lettered.append(m);
+        }
+    }
+    table.drives.append(c);
+    std::sort(lettered.begin(), lettered.end(), [](const MountRecord& a, const MountRecord& b) {
+        return a.mountPoint < b.mountPoint;
+    });
+
+    QList<QByteArray> emptyOptical = opticalDevices;
+    for (const MountRecord& m : lettered) {
+        // An optical drive keeps one letter whether or not a disc is in it.
+        const bool optical = m.source.startsWith("/dev/sr");
+        const QByteArray key = optical ? m.source : m.mountPoint;
+        emptyOptical.removeAll(m.source);
+        const bool floppy = m.source.startsWith("/dev/fd");
+        if (!stickyLetters.contains(key)) {
+            const QChar letter =
+                floppy ? nextFloppyLetter(stickyLetters) : nextFreeLetter(stickyLetters);
+            if (letter.isNull())
+                continue;
+            stickyLetters.insert(key, letter);
+        }
+        DriveEntry e;
+        e.letter = stickyLetters.value(key);
+        e.type = floppy ? DriveRemovable : typeOfMount(m);
+        e.hostRoot = m.mountPoint;
+        e.device = m.source;
+        e.fsType = m.fsType;
+        if (e.type == DriveRemote) {
+            e.remoteName = remoteNameFromSource(m.source);
+            if (!e.remoteName.isEmpty())
+                table.shares.append({e.remoteName, m.mountPoint});
+        }
+        table.drives.append(e);
+    }
+    for (const QByteArray& device : emptyOptical) {
+        if (!stickyLetters.contains(device)) {
+            const QChar letter = nextFreeLetter(stickyLetters);
+            if (letter.isNull())
+                continue;
+            stickyLetters.insert(device, letter);
+        }
+        DriveEntry e;
+        e.letter = stickyLetters.value(device);
+        e.type = DriveCdRom;
+        e.device = device;
+        table.drives.append(e);
+    }
+    return table;
+}
+
+bool sameDriveEntry(const DriveEntry& a, const DriveEntry& b) {
+    return a.letter == b.letter && a.type == b.type && a.hostRoot == b.hostRoot &&
+           a.device == b.device && a.fsType == b.fsType && a.remoteName == b.remoteName &&
+           a.ready == b.ready && a.label == b.label && a.serial == b.serial &&
+           a.fileSystemName == b.fileSystemName && a.maxNameLength == b.maxNameLength &&
+           a.size == b.size && a.free == b.free;
+}
+
+} // namespace platform
