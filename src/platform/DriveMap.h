@@ -87,8 +87,8 @@ public:
     // A map read from an ini-style map file; the file is watched and re-read.
     static std::unique_ptr<DriveMap> fromMapFile(const QString& path);
     // A map from a mountinfo file (normally /proc/self/mountinfo), watched for changes.
-    static std::unique_ptr<DriveMap> fromMountInfo(const QString& path = QStringLiteral(
-                                                       "/proc/self/mountinfo"));
+    static std::unique_ptr<DriveMap>
+    fromMountInfo(const QString& path = QStringLiteral("/proc/self/mountinfo"));
 
     // Letters "A".."Z" that exist, in order.
     QList<QChar> letters() const;
