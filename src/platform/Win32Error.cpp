@@ -70,7 +70,7 @@ constexpr ErrorText kErrorTexts[] = {
     {ERROR_BAD_PATHNAME, "Der angegebene Pfad ist ungültig."},
     {ERROR_ALREADY_EXISTS,
      "Eine Datei kann nicht erstellt werden, wenn sie bereits vorhanden ist."},
-    {ERROR_BAD_EXE_FORMAT, "Die Anwendung ist keine zulässige Win32-Anwendung."},
+    {ERROR_BAD_EXE_FORMAT, "%1 ist keine zulässige Win32-Anwendung."},
     {ERROR_FILENAME_EXCED_RANGE, "Der Dateiname oder die Erweiterung ist zu lang."},
     {ERROR_FILE_TOO_LARGE, "Die Dateigröße überschreitet den zulässigen Grenzwert und kann nicht "
                            "gespeichert werden."},

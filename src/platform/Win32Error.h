@@ -73,7 +73,8 @@ enum Win32ErrorCode : quint32 {
 quint32 win32ErrorFromErrno(int err);
 
 // The system's message for a code, worded as German Windows XP words it, without a
-// trailing line break. A code the program never meets gives "Unbekannter Fehler
+// trailing line break; an insert such as "%1" stays in the text, as Windows leaves it when
+// inserts are ignored. A code the program never meets gives "Unbekannter Fehler
 // (Code <n>)."
 QString systemErrorText(quint32 code);
 
