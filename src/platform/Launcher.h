@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+// The one place that starts processes. A program always gets an argument vector, never
+// a shell string; the only shell is the user's own typed command line. Every process is
+// started detached (it outlives the program and is never waited for), and every started
+// one is recorded in the automation log (Automation.h) as a RUN line. Paths are host
+// paths. The results are the codes the program's error texts were written for.
+namespace platform {
+
+enum LaunchCode : quint32 {
+    LaunchFileNotFound = 2,
+    LaunchPathNotFound = 3,
+    LaunchAccessDenied = 5,
+    LaunchOutOfMemory = 8,
+    LaunchBadFormat = 11, // not an executable
+    LaunchSharingViolation = 26,
+    LaunchNoAssociation = 31,
+    LaunchSucceeded = 42, // any code above 32 means success
+};
+
+inline bool launchSucceeded(quint32 code) {
+    return code > 32;
+}
+
+// The launch code for an errno value of a failed start; a failure with no closer
+// code reads as LaunchAccessDenied.
+quint32 launchErrorCode(int err);
+
+// True for a regular file (links followed) with an exec bit whose content starts with an
+// ELF header or "#!". Anything else is opened, not run.
+bool isExecutableFile(const QByteArray& hostPath);
+
+// text as one POSIX shell word: in single quotes, each ' written as '\''.
+QByteArray shellQuote(const QByteArray& text);
+
+// The host path of a program: a name with a '/' is taken as it is, a plain name is
+// looked up in $PATH. Empty when there is no such regular file with an exec bit.
+QByteArray findProgram(const QByteArray& name);
+
+// The command interpreter: $COMSPEC, else $SHELL, else /bin/sh; it takes "-c" and one
+// command line.
+QByteArray commandInterpreter();
+
+// The terminal emulator: the first found of $NORVANE_TERMINAL, $TERMINAL,
+// x-terminal-emulator and xterm; empty when none is. It takes "-e" and an argument vector.
+QByteArray terminalEmulator();
+
+// Starts argv[0] (a path, or a name looked up in $PATH) with the arguments that follow,
+// in workingDirectory when it is not empty. The program must be an executable file.
+// Returns LaunchSucceeded, or LaunchFileNotFound, LaunchPathNotFound (also for a missing
+// working directory), LaunchAccessDenied, LaunchBadFormat, ... .
+quint32 startProgram(const QList<QByteArray>& argv, const QByteArray& workingDirectory = {});
+
+// Opens a file or folder as a double click would: an executable file is started; anything
+// else is handed, as one absolute path, to the desktop's default application ($NORVANE_OPENER
+// when set, else xdg-open). LaunchNoAssociation when there is no such application.
+quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory = {});
+
+// Runs a command line the user typed through the command interpreter ("-c"), in a
+// terminal emulator when inConsole is set. LaunchFileNotFound when a console is asked for
+// and no terminal emulator is found.
+quint32 runCommandLine(const QByteArray& commandLine, const QByteArray& workingDirectory,
+                       bool inConsole = false);
+
+// Opens a terminal emulator in a directory.
+quint32 openConsole(const QByteArray& workingDirectory);
+
+} // namespace platform

@@ -1,0 +1,179 @@
+#include "platform/TempFiles.h"
+
+#include "platform/Win32Error.h"
+
+#include <QList>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+struct TempState {
+    QMutex mutex;
+    QByteArray directory;
+    QList<QByteArray> created;
+};
+
+TempState& state() {
+    static TempState instance;
+    return instance;
+}
+
+bool isExistingDirectory(const QByteArray& path) {
+    struct stat st;
+    return !path.isEmpty() && ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Where the directory goes: the runtime directory is private and in memory already,
+// so it comes first; a variable naming a relative or missing folder is passed over.
+QByteArray chooseBase() {
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"}) {
+        const QByteArray value = qgetenv(name);
+        if (value.startsWith('/') && isExistingDirectory(value))
+            return value;
+    }
+    return QByteArrayLiteral("/tmp");
+}
+
+// True when path is a real directory (not a link) owned by us with mode exactly 0700;
+// otherwise errno says why.
+bool isPrivateDirectory(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool statted = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    if (!statted)
+        return false;
+    if (st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700) {
+        errno = EACCES;
+        return false;
+    }
+    return true;
+}
+
+// mkdir applies the umask; the directory must end up exactly 0700 whatever it is.
+bool makePrivateDirectory(const QByteArray& path) {
+    if (::mkdir(path.constData(), 0700) != 0)
+        return false;
+    return ::chmod(path.constData(), 0700) == 0 && isPrivateDirectory(path);
+}
+
+QByteArray createDirectory() {
+    const QByteArray base = chooseBase();
+    const QByteArray name =
+        base + "/norvane-" + QByteArray::number(::geteuid()) + '-' + QByteArray::number(::getpid());
+    if (makePrivateDirectory(name) || (errno == EEXIST && isPrivateDirectory(name)))
+        return name;
+    // Someone else holds the name (or it is a link): take a fresh one of our own.
+    QByteArray pattern = name + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return {};
+    return pattern;
+}
+
+// The directory, made when needed. Caller holds the mutex.
+QByteArray ensureDirectory(TempState& s) {
+    if (!s.directory.isEmpty() && isPrivateDirectory(s.directory))
+        return s.directory;
+    s.directory = createDirectory();
+    if (s.directory.isEmpty())
+        setLastErrorFromErrno(errno);
+    return s.directory;
+}
+
+QByteArray safeNamePart(const QString& text) {
+    QByteArray part = text.toUtf8();
+    part.replace('/', '_');
+    part.replace('\0', '_');
+    return part;
+}
+
+QByteArray uniqueName(const QByteArray& prefix, const QByteArray& extension) {
+    const quint32 random = QRandomGenerator::system()->generate();
+    QByteArray name = prefix + QByteArray::number(random, 16).rightJustified(8, '0');
+    if (!extension.isEmpty())
+        name += '.' + extension;
+    return name;
+}
+
+bool unlinkCreated(const QByteArray& path) {
+    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+}
+
+} // namespace
+
+QByteArray tempDirectory() {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return ensureDirectory(s);
+}
+
+QByteArray createTempFile(const QString& prefix, const QString& extension) {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QByteArray directory = ensureDirectory(s);
+    if (directory.isEmpty())
+        return {};
+    const QByteArray namePrefix = safeNamePart(prefix);
+    const QByteArray nameExtension = safeNamePart(extension).mid(extension.startsWith(u'.'));
+    // A clash with an existing name only costs another try; anything else is an error.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QByteArray path = directory + '/' + uniqueName(namePrefix, nameExtension);
+        const int fd =
+            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            s.created.append(path);
+            return path;
+        }
+        if (errno != EEXIST) {
+            setLastErrorFromErrno(errno);
+            return {};
+        }
+    }
+    setLastError(ERROR_FILE_EXISTS);
+    return {};
+}
+
+bool removeTempFile(const QByteArray& hostPath) {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    if (!s.created.contains(hostPath))
+        return false;
+    if (!unlinkCreated(hostPath)) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    s.created.removeAll(hostPath);
+    return true;
+}
+
+bool removeCreatedTempFiles() {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    QList<QByteArray> left;
+    for (const QByteArray& path : std::as_const(s.created)) {
+        if (!unlinkCreated(path)) {
+            setLastErrorFromErrno(errno);
+            left.append(path);
+        }
+    }
+    s.created = left;
+    // rmdir fails on a directory that still holds something; it stays then.
+    if (!s.directory.isEmpty() && ::rmdir(s.directory.constData()) == 0)
+        s.directory.clear();
+    return left.isEmpty();
+}
+
+} // namespace platform

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The program's temporary directory: private to the user and the process (mode 0700,
+// named "norvane-<uid>-<pid>" under $XDG_RUNTIME_DIR, else $TMPDIR, else /tmp). Every
+// temporary file is created exclusively and never through a link, and only what this
+// process created is deleted. All functions are safe from any thread; a failure sets
+// the thread's last error (Win32Error.h).
+namespace platform {
+
+// Host path of the private temporary directory, created on first use and again after
+// it was removed; the location is chosen anew each time it is created. A directory of
+// that name that is a link, not ours or not mode 0700 is never used: a fresh
+// "norvane-<uid>-<pid>-XXXXXX" is made instead. Empty on failure.
+QByteArray tempDirectory();
+
+// Creates a new empty file (mode 0600) in the temporary directory, named prefix, eight
+// random hex digits and, when extension is not empty, "." and the extension (a leading
+// dot in it is ignored). A '/' in prefix or extension becomes '_', so the file always
+// lies directly in the directory. Returns its host path, or empty on failure.
+QByteArray createTempFile(const QString& prefix, const QString& extension = QString());
+
+// Deletes one file that createTempFile made. A path this process did not create is left
+// alone and gives false; a created file that is already gone gives true.
+bool removeTempFile(const QByteArray& hostPath);
+
+// Deletes every file createTempFile made that is still there, then the directory when
+// it is empty. True when none of the created files is left.
+bool removeCreatedTempFiles();
+
+} // namespace platform

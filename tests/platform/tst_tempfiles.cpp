@@ -1,0 +1,192 @@
+#include "platform/TempFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+QByteArray expectedName() {
+    return "norvane-" + QByteArray::number(::geteuid()) + '-' + QByteArray::number(::getpid());
+}
+
+QByteArray parentOf(const QByteArray& path) {
+    return path.left(path.lastIndexOf('/'));
+}
+
+QByteArray nameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool isRealPrivateDirectory(const QByteArray& path) {
+    struct stat st;
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           (st.st_mode & 07777) == 0700 && st.st_uid == ::geteuid();
+}
+
+} // namespace
+
+class TestTempFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> FRoot;
+    QByteArray FRun;
+    QByteArray FTmp;
+
+private slots:
+    void init() {
+        FRoot = std::make_unique<QTemporaryDir>();
+        QVERIFY(FRoot->isValid());
+        const QByteArray root = QFile::encodeName(FRoot->path());
+        FRun = root + "/run";
+        FTmp = root + "/tmp";
+        QVERIFY(QDir().mkpath(QFile::decodeName(FRun)) && QDir().mkpath(QFile::decodeName(FTmp)));
+        qputenv("XDG_RUNTIME_DIR", FRun);
+        qputenv("TMPDIR", FTmp);
+    }
+    void cleanup() {
+        QVERIFY(removeCreatedTempFiles());
+        FRoot.reset();
+    }
+
+    void directoryLocation_data() {
+        QTest::addColumn<QByteArray>("runtimeDir");
+        QTest::addColumn<bool>("inRuntimeDir");
+        QTest::newRow("runtime dir first") << QByteArray("run") << true;
+        QTest::newRow("runtime dir unset") << QByteArray() << false;
+        QTest::newRow("runtime dir missing") << QByteArray("missing") << false;
+        QTest::newRow("runtime dir relative") << QByteArray("relative") << false;
+    }
+    void directoryLocation() {
+        QFETCH(QByteArray, runtimeDir);
+        QFETCH(bool, inRuntimeDir);
+        if (runtimeDir.isEmpty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else if (runtimeDir == "relative")
+            qputenv("XDG_RUNTIME_DIR", "run");
+        else
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(FRoot->path()) + '/' + runtimeDir);
+        const QByteArray dir = tempDirectory();
+        QCOMPARE(dir, (inRuntimeDir ? FRun : FTmp) + '/' + expectedName());
+        QVERIFY(isRealPrivateDirectory(dir));
+    }
+
+    void refusesDirectoryItDoesNotOwnPrivately_data() {
+        QTest::addColumn<QString>("planted");
+        QTest::newRow("link to another folder") << "link";
+        QTest::newRow("mode 0755") << "mode";
+        QTest::newRow("owned by nobody") << "owner";
+        QTest::newRow("plain file") << "file";
+    }
+    void refusesDirectoryItDoesNotOwnPrivately() {
+        QFETCH(QString, planted);
+        const QByteArray name = FTmp + '/' + expectedName();
+        const QByteArray target = QFile::encodeName(FRoot->path()) + "/target";
+        QVERIFY(::mkdir(target.constData(), 0700) == 0);
+        if (planted == "link") {
+            QVERIFY(::symlink(target.constData(), name.constData()) == 0);
+        } else if (planted == "file") {
+            QVERIFY(QFile(QFile::decodeName(name)).open(QIODevice::WriteOnly));
+        } else {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chmod(name.constData(), planted == "mode" ? 0755 : 0700) == 0);
+            if (planted == "owner")
+                QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+        }
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QByteArray file = createTempFile("x");
+        QVERIFY(!file.isEmpty());
+        const QByteArray dir = parentOf(file);
+        QVERIFY(dir.startsWith(name + '-'));
+        QVERIFY(isRealPrivateDirectory(dir));
+        QVERIFY(QDir(QFile::decodeName(target)).isEmpty());
+    }
+
+    void createsUniqueExclusiveFiles() {
+        QSet<QByteArray> paths;
+        for (int i = 0; i < 200; ++i) {
+            const QByteArray path = createTempFile("nv", ".tmp");
+            QVERIFY(!path.isEmpty());
+            paths.insert(path);
+            QCOMPARE(parentOf(path), tempDirectory());
+            struct stat st;
+            QVERIFY(::lstat(path.constData(), &st) == 0);
+            QVERIFY(S_ISREG(st.st_mode));
+            QCOMPARE(st.st_mode & 0777, mode_t(0600));
+            QCOMPARE(st.st_size, off_t(0));
+        }
+        QCOMPARE(paths.size(), 200);
+        const QByteArray name = nameOf(*paths.cbegin());
+        QVERIFY(name.startsWith("nv") && name.endsWith(".tmp"));
+        QCOMPARE(name.size(), 2 + 8 + 4);
+    }
+
+    void outsideNamesStayInTheDirectory_data() {
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<QString>("extension");
+        QTest::newRow("parent in prefix") << "../../evil"
+                                          << "";
+        QTest::newRow("slash in extension") << "a"
+                                            << "x/../../y";
+        QTest::newRow("absolute prefix") << "/etc/passwd"
+                                         << "";
+        QTest::newRow("umlaut") << "Übersicht"
+                                << "txt";
+    }
+    void outsideNamesStayInTheDirectory() {
+        QFETCH(QString, prefix);
+        QFETCH(QString, extension);
+        const QByteArray path = createTempFile(prefix, extension);
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(parentOf(path), tempDirectory());
+        QVERIFY(nameOf(path).startsWith(prefix.toUtf8().replace('/', '_')));
+    }
+
+    void removesOnlyWhatItCreated() {
+        const QByteArray a = createTempFile("a");
+        const QByteArray b = createTempFile("b");
+        const QByteArray dir = tempDirectory();
+        const QByteArray foreign = dir + "/foreign.txt";
+        QVERIFY(QFile(QFile::decodeName(foreign)).open(QIODevice::WriteOnly));
+
+        QVERIFY(!removeTempFile(foreign));
+        QVERIFY(QFile::exists(QFile::decodeName(foreign)));
+        QVERIFY(removeTempFile(a));
+        QVERIFY(!QFile::exists(QFile::decodeName(a)));
+        QVERIFY(!removeTempFile(a));
+
+        QVERIFY(removeCreatedTempFiles());
+        QVERIFY(!QFile::exists(QFile::decodeName(b)));
+        QVERIFY(QFile::exists(QFile::decodeName(foreign)));
+        QVERIFY(isRealPrivateDirectory(dir));
+
+        QVERIFY(QFile::remove(QFile::decodeName(foreign)));
+        QVERIFY(removeCreatedTempFiles());
+        QVERIFY(!QFile::exists(QFile::decodeName(dir)));
+    }
+
+    void fileRemovedByOthersCountsAsGone() {
+        const QByteArray path = createTempFile("gone");
+        QVERIFY(::unlink(path.constData()) == 0);
+        QVERIFY(removeCreatedTempFiles());
+    }
+
+    void directoryIsMadeAgainAfterRemoval() {
+        const QByteArray first = createTempFile("1");
+        QVERIFY(removeCreatedTempFiles());
+        QVERIFY(!QFile::exists(QFile::decodeName(parentOf(first))));
+        const QByteArray second = createTempFile("2");
+        QVERIFY(!second.isEmpty());
+        QVERIFY(isRealPrivateDirectory(parentOf(second)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTempFiles)
+#include "tst_tempfiles.moc"
