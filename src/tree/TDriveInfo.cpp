@@ -22,7 +22,7 @@ bool isLetter(QChar drive) {
 int fallbackIconIndex(qint32 driveType) {
     switch (driveType) {
     case dtNoRootDir:
-        return platform::IconNetworkDriveOff;
+        return platform::IconNetworkDriveOffline;
     case dtFixed:
         return platform::IconFixedDrive;
     case dtRemote:
@@ -78,7 +78,7 @@ TDriveInfo::TDriveInfo(platform::DriveMap& map, ShellIconSource shellIcon)
         net.Valid = net.Enumerated = net.DriveReady = true;
         net.DisplayName = platform::DriveMap::networkDisplayName();
         net.PrettyName = net.LongPrettyName = net.DisplayName;
-        net.ImageIndex = platform::IconNetwork;
+        net.ImageIndex = platform::IconNetworkNeighbourhood;
     }
 }
 

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(net.DriveType, qint32(dtRemote));
         QCOMPARE(net.DisplayName, QStringLiteral("Netzwerkumgebung"));
         QCOMPARE(net.PrettyName, net.DisplayName);
-        QCOMPARE(net.ImageIndex, int(IconNetwork));
+        QCOMPARE(net.ImageIndex, int(IconNetworkNeighbourhood));
 
         DriveFixture noNetwork("[C]\nPath=c\n");
         TDriveInfo withoutNetwork(DriveMap::instance());
