@@ -103,6 +103,21 @@ QString candidate(const AliasParts& parts, const QString& longName, int n) {
     return hashed.left(7 - number.size()) + u'~' + number + parts.extension;
 }
 
+// The Windows names of a directory's entries; empty when it cannot be read.
+QList<QString> directoryNames(const QByteArray& hostDir) {
+    QList<QString> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.constData()), closedir);
+    if (!dir)
+        return names;
+    while (const dirent* entry = readdir(dir.get())) {
+        const char* n = entry->d_name;
+        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
+            continue;
+        names.append(hostNameToWindows(n, qsizetype(strlen(n))));
+    }
+    return names;
+}
+
 } // namespace
 
 bool isValid83Name(const QString& name) {
@@ -146,21 +161,15 @@ QString ShortNameTable::longName(const QString& alias) const {
     return m_nameByAlias.value(alias.toUpper());
 }
 
+QString shortNameAlias(const QByteArray& hostDir, const QString& name) {
+    return ShortNameTable(directoryNames(hostDir)).alias(name);
+}
+
 QByteArray findByShortAlias(const QByteArray& hostDir, const QString& alias) {
     // Every generated alias has a "~"; anything else cannot be one, and costs no listing.
     if (!alias.contains(u'~') || !isValid83Name(alias))
         return {};
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostDir.constData()), closedir);
-    if (!dir)
-        return {};
-    QList<QString> names;
-    while (const dirent* entry = readdir(dir.get())) {
-        const char* n = entry->d_name;
-        if (n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0')))
-            continue;
-        names.append(hostNameToWindows(n, qsizetype(strlen(n))));
-    }
-    const QString longName = ShortNameTable(std::move(names)).longName(alias);
+    const QString longName = ShortNameTable(directoryNames(hostDir)).longName(alias);
     return longName.isEmpty() ? QByteArray() : windowsNameToHost(longName);
 }
 

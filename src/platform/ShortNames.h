@@ -43,6 +43,10 @@ private:
     QHash<QString, QString> m_nameByAlias; // keys upper-case
 };
 
+// The alias of the entry name (a Windows name) of hostDir, reading the directory's names;
+// empty when it needs none or the directory cannot be read.
+QString shortNameAlias(const QByteArray& hostDir, const QString& name);
+
 // The host name of the entry of hostDir whose generated alias is alias (case-insensitive),
 // or an empty array when there is none or the directory cannot be read. A name that is its
 // own 8.3 name is not found here; the usual case-insensitive lookup finds it.
