@@ -90,18 +90,64 @@ AliasParts aliasParts(const QString& name) {
     return parts;
 }
 
-// The n-th candidate alias of a name, counting from 1.
-QString candidate(const AliasParts& parts, const QString& longName, int n) {
-    constexpr int kSimpleForms = 4;
-    if (n <= kSimpleForms && !parts.base.isEmpty())
-        return parts.base.left(6) + u'~' + QString::number(n) + parts.extension;
-    const int tail = parts.base.isEmpty() ? n : n - kSimpleForms;
-    const QString number = QString::number(tail);
-    const QString hashed =
-        parts.base.left(2) +
-        QStringLiteral("%1").arg(nameHash(longName), 4, 16, QChar(u'0')).toUpper();
-    return hashed.left(7 - number.size()) + u'~' + number + parts.extension;
+constexpr int kSimpleForms = 4;
+
+// "BASE6~n.EXT", for n from 1 to kSimpleForms.
+QString simpleCandidate(const AliasParts& parts, int n) {
+    return parts.base.left(6) + u'~' + QString::number(n) + parts.extension;
 }
+
+// The first two characters and four hex digits of the long name's hash.
+QString hashedStem(const AliasParts& parts, const QString& longName) {
+    return parts.base.left(2) +
+           QStringLiteral("%1").arg(nameHash(longName), 4, 16, QChar(u'0')).toUpper();
+}
+
+// "XX####~n.EXT", the stem shortened as the number grows.
+QString hashedCandidate(const QString& stem, const QString& extension, int n) {
+    const QString number = QString::number(n);
+    return stem.left(7 - number.size()) + u'~' + number + extension;
+}
+
+// Hands out aliases. A candidate once taken stays taken, so for every stem the search can
+// resume where the last one ended; without that, 100,000 names sharing one stem would each
+// retry all the candidates before theirs.
+class AliasAllocator {
+public:
+    explicit AliasAllocator(QSet<QString> taken) : m_taken(std::move(taken)) {}
+
+    QString allocate(const QString& longName) {
+        const AliasParts parts = aliasParts(longName);
+        if (!parts.base.isEmpty()) {
+            const QString key = parts.base.left(6) + u'|' + parts.extension;
+            int& next = m_nextSimple[key];
+            for (next = qMax(next, 1); next <= kSimpleForms; ++next) {
+                const QString alias = simpleCandidate(parts, next);
+                if (take(alias))
+                    return alias;
+            }
+        }
+        const QString stem = hashedStem(parts, longName);
+        int& next = m_nextHashed[stem + u'|' + parts.extension];
+        for (next = qMax(next, 1);; ++next) {
+            const QString alias = hashedCandidate(stem, parts.extension, next);
+            if (take(alias))
+                return alias;
+        }
+    }
+
+private:
+    bool take(const QString& alias) {
+        if (m_taken.contains(alias))
+            return false;
+        m_taken.insert(alias);
+        return true;
+    }
+
+    QSet<QString> m_taken;
+    QHash<QString, int> m_nextSimple;
+    QHash<QString, int> m_nextHashed;
+};
 
 // The Windows names of a directory's entries; empty when it cannot be read.
 QList<QString> directoryNames(const QByteArray& hostDir) {
@@ -142,12 +188,9 @@ ShortNameTable::ShortNameTable(QList<QString> names) {
         }
         needAlias.append(name);
     }
+    AliasAllocator allocator(std::move(taken));
     for (const QString& name : needAlias) {
-        const AliasParts parts = aliasParts(name);
-        QString alias;
-        for (int n = 1; alias.isEmpty() || taken.contains(alias); ++n)
-            alias = candidate(parts, name, n);
-        taken.insert(alias);
+        const QString alias = allocator.allocate(name);
         m_aliasByName.insert(name, alias);
         m_nameByAlias.insert(alias, name);
     }
