@@ -143,10 +143,14 @@ const char* fileSystemName(const QByteArray& dir) {
 } // namespace
 
 int main() {
-    QTemporaryDir tmp(QStringLiteral("/tmp/norvane-bench-XXXXXX"));
+    // NORVANE_BENCH_DIR picks another file system to measure on (a tmpfs, a network mount).
+    const QString parent = qEnvironmentVariableIsSet("NORVANE_BENCH_DIR")
+                               ? qEnvironmentVariable("NORVANE_BENCH_DIR")
+                               : QStringLiteral("/tmp");
+    QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
     const QByteArray dir = QFile::encodeName(tmp.path());
     if (!tmp.isValid() || !createFiles(dir)) {
-        std::fprintf(stderr, "cannot create the test directory under /tmp\n");
+        std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
         return 1;
     }
     std::fprintf(stderr, "bench_enumerate: %d files on %s\n", kFiles, fileSystemName(dir));
