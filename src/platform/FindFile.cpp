@@ -1,0 +1,263 @@
+#include "platform/FindFile.h"
+
+#include "platform/FileAttributes.h"
+#include "platform/NameMapping.h"
+#include "platform/ShortNames.h"
+
+#include <QList>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Only what a find record needs; AT_STATX_DONT_SYNC lets network file systems answer
+// from their cache.
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_MODE | STATX_SIZE | STATX_ATIME | STATX_MTIME | STATX_BTIME | STATX_INO;
+constexpr int kStatxFlags = AT_SYMLINK_NOFOLLOW | AT_STATX_DONT_SYNC;
+
+// How many entries are asked for a stored value in a directory that carries none itself,
+// before the remaining entries are taken to have none either.
+constexpr int kDosAttribSample = 32;
+
+bool isDotOrDotDot(const char* n) {
+    return n[0] == '.' && (n[1] == '\0' || (n[1] == '.' && n[2] == '\0'));
+}
+
+quint64 deviceOf(const struct statx& sx) {
+    return makedev(sx.stx_dev_major, sx.stx_dev_minor);
+}
+
+// When to read user.DOSATTRIB for the entries of one directory.
+class DosAttribPolicy {
+public:
+    enum Mode { Never, Sample, Always };
+
+    DosAttribPolicy(int dirFd, quint64 device, Mode wanted) : m_device(device), m_mode(wanted) {
+        if (m_mode == Never || userXattrSupport(device) == XattrSupport::No) {
+            m_mode = Never;
+            return;
+        }
+        if (m_mode == Sample && directoryHasValue(dirFd))
+            m_mode = Always;
+    }
+
+    bool shouldRead(quint64 device) const {
+        if (m_mode == Never)
+            return false;
+        if (device != m_device) // a mount point inside the directory
+            return userXattrSupport(device) != XattrSupport::No;
+        return m_mode == Always || m_sampled < kDosAttribSample;
+    }
+
+    // Records the answer of one read, so that one stored value switches to reading all.
+    void noteRead(quint64 device, bool found) {
+        if (device != m_device)
+            return;
+        if (found)
+            m_mode = Always;
+        else if (m_mode == Sample)
+            ++m_sampled;
+        if (userXattrSupport(device) == XattrSupport::No)
+            m_mode = Never;
+    }
+
+private:
+    bool directoryHasValue(int dirFd) {
+        if (fgetxattr(dirFd, "user.DOSATTRIB", nullptr, 0) >= 0)
+            return true;
+        if (errno == ENOTSUP || errno == EOPNOTSUPP)
+            m_mode = Never;
+        return false;
+    }
+
+    quint64 m_device;
+    Mode m_mode;
+    int m_sampled = 0;
+};
+
+// Reads entries of one open directory into find records.
+class EntryReader {
+public:
+    EntryReader(int dirFd, const QByteArray& dirPath, quint64 device, DosAttribPolicy::Mode mode)
+        : m_dirFd(dirFd), m_policy(dirFd, device, mode), m_path(dirPath) {
+        if (!m_path.endsWith('/'))
+            m_path.append('/');
+        m_prefixLength = m_path.size();
+    }
+
+    // False when the entry no longer exists.
+    bool read(const char* name, unsigned char dirType, FindRecord& record) {
+        record = FindRecord();
+        record.name = hostNameToWindows(name, qsizetype(strlen(name)));
+        struct statx sx;
+        if (statx(m_dirFd, name, kStatxFlags, kStatxMask, &sx) != 0) {
+            if (errno == ENOENT)
+                return false;
+            fillFromDirType(dirType, record);
+            return true;
+        }
+        record.device = deviceOf(sx);
+        record.inode = sx.stx_ino;
+        AttributeFacts facts;
+        facts.mode = sx.stx_mode;
+        facts.statxAttributes = sx.stx_attributes;
+        facts.dotName = name[0] == '.';
+        if (S_ISLNK(sx.stx_mode)) {
+            facts.symbolicLink = true;
+            followLink(name, sx, facts);
+        } else {
+            facts.stored = storedAttributes(name, record.device);
+        }
+        fillFromStatx(sx, facts.mode, record);
+        record.attributes = attributesFromFacts(facts);
+        return true;
+    }
+
+private:
+    // The type and times of a link's target; a dangling link keeps its own.
+    void followLink(const char* name, struct statx& sx, AttributeFacts& facts) {
+        struct statx target;
+        if (statx(m_dirFd, name, AT_STATX_DONT_SYNC, kStatxMask, &target) != 0) {
+            sx.stx_size = 0;
+            return;
+        }
+        facts.mode = target.stx_mode;
+        facts.statxAttributes = target.stx_attributes;
+        sx.stx_size = target.stx_size;
+        sx.stx_atime = target.stx_atime;
+        sx.stx_mtime = target.stx_mtime;
+        sx.stx_btime = target.stx_btime;
+        sx.stx_mask = (sx.stx_mask & ~unsigned(STATX_BTIME)) | (target.stx_mask & STATX_BTIME);
+    }
+
+    std::optional<quint32> storedAttributes(const char* name, quint64 device) {
+        if (!m_policy.shouldRead(device))
+            return std::nullopt;
+        m_path.truncate(m_prefixLength);
+        m_path.append(name);
+        const std::optional<DosAttribValue> value = readDosAttrib(m_path.constData(), device);
+        m_policy.noteRead(device, value.has_value());
+        if (!value)
+            return std::nullopt;
+        return value->attributes;
+    }
+
+    static void fillFromStatx(const struct statx& sx, quint32 mode, FindRecord& record) {
+        record.size = S_ISDIR(mode) ? 0 : qint64(sx.stx_size);
+        record.lastWriteTime = fileTimeFromStatx(sx.stx_mtime);
+        record.lastAccessTime = fileTimeFromStatx(sx.stx_atime);
+        if (sx.stx_mask & STATX_BTIME)
+            record.creationTime = fileTimeFromStatx(sx.stx_btime);
+    }
+
+    static void fillFromDirType(unsigned char dirType, FindRecord& record) {
+        AttributeFacts facts;
+        facts.mode = dirType == DT_DIR ? S_IFDIR | S_IWUSR : S_IFREG | S_IWUSR;
+        facts.symbolicLink = dirType == DT_LNK;
+        facts.dotName = record.name.startsWith(u'.');
+        record.attributes = attributesFromFacts(facts);
+    }
+
+    int m_dirFd;
+    DosAttribPolicy m_policy;
+    QByteArray m_path;
+    qsizetype m_prefixLength;
+};
+
+void assignShortNames(QList<FindRecord>& records) {
+    QList<QString> names;
+    names.reserve(records.size());
+    for (const FindRecord& record : records)
+        names.append(record.name);
+    const ShortNameTable table(std::move(names));
+    for (FindRecord& record : records)
+        record.alternateName = table.alias(record.name);
+}
+
+int deliver(QList<FindRecord>& records, const FindCallback& callback) {
+    assignShortNames(records);
+    for (const FindRecord& record : records) {
+        if (!callback(record))
+            return ECANCELED;
+    }
+    return 0;
+}
+
+int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
+                const FindOptions& options) {
+    QList<FindRecord> pending;
+    FindRecord record;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        if (isDotOrDotDot(entry->d_name) || !reader.read(entry->d_name, entry->d_type, record))
+            continue;
+        if (options.shortNames)
+            pending.append(std::move(record));
+        else if (!callback(record))
+            return ECANCELED;
+    }
+    if (errno != 0)
+        return errno;
+    return options.shortNames ? deliver(pending, callback) : 0;
+}
+
+} // namespace
+
+int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
+                       const FindOptions& options) {
+    const int fd = open(hostDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    struct stat st;
+    const int result = fstat(fd, &st) != 0 ? errno : [&] {
+        EntryReader reader(fd, hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
+        return readEntries(dir, reader, callback, options);
+    }();
+    closedir(dir);
+    return result;
+}
+
+int statFindRecord(const QByteArray& hostPath, FindRecord& record, const FindOptions& options) {
+    const qsizetype slash = hostPath.lastIndexOf('/');
+    const QByteArray dirPath = slash < 0 ? QByteArray(".") : hostPath.left(qMax(slash, 1));
+    const QByteArray name = hostPath.mid(slash + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        return EINVAL;
+    const int fd = open(dirPath.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    struct stat st;
+    int result = fstat(fd, &st) != 0 ? errno : 0;
+    if (result == 0) {
+        EntryReader reader(fd, dirPath, quint64(st.st_dev), DosAttribPolicy::Always);
+        FindRecord found;
+        result = reader.read(name.constData(), DT_UNKNOWN, found) ? 0 : ENOENT;
+        if (result == 0 && options.shortNames)
+            found.alternateName = shortNameAlias(dirPath, found.name);
+        if (result == 0)
+            record = std::move(found);
+    }
+    close(fd);
+    return result;
+}
+
+} // namespace platform
