@@ -107,6 +107,17 @@ QByteArray uniqueName(const QByteArray& prefix, const QByteArray& extension) {
     return name;
 }
 
+// Creates path exclusively and records it as ours. Caller holds the mutex.
+bool createExclusive(TempState& s, const QByteArray& path) {
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    s.created.append(path);
+    return true;
+}
+
 bool unlinkCreated(const QByteArray& path) {
     return ::unlink(path.constData()) == 0 || errno == ENOENT;
 }
@@ -130,19 +141,27 @@ QByteArray createTempFile(const QString& prefix, const QString& extension) {
     // A clash with an existing name only costs another try; anything else is an error.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QByteArray path = directory + '/' + uniqueName(namePrefix, nameExtension);
-        const int fd =
-            ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            s.created.append(path);
+        if (createExclusive(s, path))
             return path;
-        }
         if (errno != EEXIST) {
             setLastErrorFromErrno(errno);
             return {};
         }
     }
     setLastError(ERROR_FILE_EXISTS);
+    return {};
+}
+
+QByteArray createNamedTempFile(const QString& name) {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QByteArray directory = ensureDirectory(s);
+    if (directory.isEmpty())
+        return {};
+    const QByteArray path = directory + '/' + safeNamePart(name);
+    if (createExclusive(s, path))
+        return path;
+    setLastErrorFromErrno(errno);
     return {};
 }
 

@@ -22,8 +22,13 @@ QByteArray tempDirectory();
 // lies directly in the directory. Returns its host path, or empty on failure.
 QByteArray createTempFile(const QString& prefix, const QString& extension = QString());
 
-// Deletes one file that createTempFile made. A path this process did not create is left
-// alone and gives false; a created file that is already gone gives true.
+// Creates a new empty file (mode 0600) of exactly this name in the temporary directory.
+// Empty when the name is taken (last error ERROR_ALREADY_EXISTS) or on failure; used where
+// the program's own naming rules pick the name.
+QByteArray createNamedTempFile(const QString& name);
+
+// Deletes one file that createTempFile or createNamedTempFile made. A path this process did not
+// create is left alone and gives false; a created file that is already gone gives true.
 bool removeTempFile(const QByteArray& hostPath);
 
 // Deletes every file createTempFile made that is still there, then the directory when

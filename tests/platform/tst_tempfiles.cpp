@@ -1,4 +1,5 @@
 #include "platform/TempFiles.h"
+#include "platform/Win32Error.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,20 @@ private slots:
         const QByteArray name = nameOf(*paths.cbegin());
         QVERIFY(name.startsWith("nv") && name.endsWith(".tmp"));
         QCOMPARE(name.size(), 2 + 8 + 4);
+    }
+
+    void namedFilesAreCreatedOnlyOnce() {
+        const QByteArray path = createNamedTempFile(QStringLiteral("NVW32.TMP"));
+        QCOMPARE(path, tempDirectory() + "/NVW32.TMP");
+        QVERIFY(createNamedTempFile(QStringLiteral("NVW32.TMP")).isEmpty());
+        QCOMPARE(lastError(), quint32(ERROR_ALREADY_EXISTS));
+        // A link planted under the name is never followed.
+        const QByteArray link = tempDirectory() + "/NVW32(1).TMP";
+        QVERIFY(::symlink("/nonexistent-target", link.constData()) == 0);
+        QVERIFY(createNamedTempFile(QStringLiteral("NVW32(1).TMP")).isEmpty());
+        QVERIFY(!QFile::exists(QStringLiteral("/nonexistent-target")));
+        ::unlink(link.constData());
+        QVERIFY(removeTempFile(path));
     }
 
     void outsideNamesStayInTheDirectory_data() {
