@@ -1,9 +1,9 @@
-# Every folder of src/ is one or two static libraries; a library names only the
-# layers below it, so an include that reaches upward fails to build.
+# Every folder of src/ is one or two static libraries; a library links only the
+# layers below it, so a call that reaches upward fails to link.
 function(norvane_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 

@@ -2,6 +2,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/NameMapping.h"
+#include "platform/ShortNames.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -106,7 +107,10 @@ std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use) {
         const QByteArray literal = windowsNameToHost(components.at(i));
         const bool takeLiterally = use == PathUse::CreateLast && i == components.size() - 1;
         if (parentExists && !takeLiterally && !exists(joinHost(host, literal))) {
-            const QByteArray match = findCaseInsensitive(host, components.at(i));
+            QByteArray match = findCaseInsensitive(host, components.at(i));
+            // Windows also finds a file by its generated 8.3 alias ("README~1.TXT").
+            if (match.isEmpty() && components.at(i).contains(u'~'))
+                match = findByShortAlias(host, components.at(i));
             if (!match.isEmpty()) {
                 host = joinHost(host, match);
                 continue;
@@ -157,6 +161,17 @@ std::optional<FileIdentity> fileIdentity(const QByteArray& hostPath, bool follow
     if (rc != 0)
         return std::nullopt;
     return FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+bool windowsPathExists(const QString& windowsPath) {
+    const auto host = toHostPath(windowsPath);
+    return host && exists(*host);
+}
+
+bool windowsPathIsDirectory(const QString& windowsPath) {
+    const auto host = toHostPath(windowsPath);
+    struct stat st {};
+    return host && ::stat(host->constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isSameFile(const QByteArray& hostPathA, const QByteArray& hostPathB) {

@@ -11,7 +11,8 @@ namespace platform {
 // and host paths, over the process-wide DriveMap. Nothing else translates paths.
 
 enum class PathUse {
-    // Every component is looked up: exact first, then case-insensitively.
+    // Every component is looked up: exact first, then case-insensitively, then as a
+    // generated 8.3 alias.
     Existing,
     // The last component names something to create, overwrite or rename to, and is
     // taken literally; the components before it are looked up.
@@ -36,6 +37,11 @@ struct FileIdentity {
 };
 std::optional<FileIdentity> fileIdentity(const QByteArray& hostPath, bool followLinks = true);
 bool isSameFile(const QByteArray& hostPathA, const QByteArray& hostPathB);
+
+// Whether a Windows path names an existing entry, and whether that is a directory
+// (a link to a directory counts as one).
+bool windowsPathExists(const QString& windowsPath);
+bool windowsPathIsDirectory(const QString& windowsPath);
 
 // Splits a Windows path into its root ("C:\" or "\\SRV\SHARE\") and the rest.
 // Returns false for a path with no valid root.

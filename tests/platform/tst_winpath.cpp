@@ -18,6 +18,7 @@ private slots:
     void init() {
         fx = std::make_unique<DriveFixture>();
         fx->makeFile(QStringLiteral("c/Docs/Readme.TXT"), "x");
+        fx->makeFile(QStringLiteral("c/Docs/Long Document.txt"));
         fx->makeFile(QStringLiteral("c/docs2/a"));
         fx->makeFile(QStringLiteral("c/odd/what?.txt"));
         fx->makeFile(QStringLiteral("share/dir/file"));
@@ -44,6 +45,8 @@ private slots:
         QTest::newRow("above root") << "C:\\..\\..\\Docs" << existing << "c/Docs";
         QTest::newRow("mapped name") << QStringLiteral("C:\\odd\\what") + QChar(0xF03F) + ".TXT"
                                      << existing << "c/odd/what?.txt";
+        QTest::newRow("short alias")
+            << "C:\\DOCS\\LONGDO~1.TXT" << existing << "c/Docs/Long Document.txt";
         QTest::newRow("unc") << "\\\\srv\\Share\\DIR\\File" << existing << "share/dir/file";
         QTest::newRow("unc root") << "\\\\SRV\\SHARE" << existing << "share";
         QTest::newRow("unknown share") << "\\\\SRV\\NONE\\x" << existing << "";

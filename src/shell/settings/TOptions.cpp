@@ -1,0 +1,6 @@
+#include "shell/settings/TOptions.h"
+
+TOptions& Options() {
+    static TOptions options;
+    return options;
+}
