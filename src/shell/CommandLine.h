@@ -12,8 +12,8 @@ class TDriveInfo;
 // What the first pass finds: the settings file, where the path arguments begin and
 // whether a start file is shown in the quick view.
 struct TCommandLineFirstPass {
-    QString IniFile;          // host path of the settings file
-    int FirstPathArg = 1;     // index into the arguments (0 is the program)
+    QString IniFile;      // host path of the settings file
+    int FirstPathArg = 1; // index into the arguments (0 is the program)
     bool AutoViewStartFile = true;
 };
 
@@ -26,7 +26,7 @@ TCommandLineFirstPass CommandLineFirstPass(const QStringList& args, const QStrin
 
 // A path argument as a Windows path in its stored spelling, or empty when the argument
 // is no path argument. Path arguments are "X:\..." and "\\SERVER\SHARE..."; a host path
-// beginning with "/" (other than the switch "/N") is translated first. Existing
+// beginning with "/" (other than the switches "/N" and "/I=") is translated first. Existing
 // components are found exact first, then case-insensitively.
 QString PathArgument(const QString& arg);
 
