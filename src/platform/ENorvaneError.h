@@ -19,8 +19,26 @@ private:
     QByteArray FUtf8;
 };
 
+#define NORVANE_EXCEPTION(Name)                                                                    \
+    class Name : public ENorvaneError {                                                            \
+    public:                                                                                        \
+        using ENorvaneError::ENorvaneError;                                                        \
+    }
+
 // A value that cannot be converted or is out of its range.
-class EConvertError : public ENorvaneError {
-public:
-    using ENorvaneError::ENorvaneError;
-};
+NORVANE_EXCEPTION(EConvertError);
+// The failures of the program's components. Those the user causes by input (a bad
+// name, a failed rename, a program that would not start, ...) are reported but never
+// counted as faults of the program.
+NORVANE_EXCEPTION(EInvalidFileName);
+NORVANE_EXCEPTION(ERenameFileFailed);
+NORVANE_EXCEPTION(EExecFile);
+NORVANE_EXCEPTION(EDragDrop);
+NORVANE_EXCEPTION(EIUThread);
+NORVANE_EXCEPTION(ECreateShortCut);
+NORVANE_EXCEPTION(EInvalidDirName);
+NORVANE_EXCEPTION(EInvalidPath);
+NORVANE_EXCEPTION(ENodeNotAssigned);
+NORVANE_EXCEPTION(EArchiveError);
+
+#undef NORVANE_EXCEPTION
