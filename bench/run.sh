@@ -6,6 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Its own tree: build/bench is already the bench folder of the Debug tree in build/.
 out="$root/build-rel"
+"$root/scripts/install-deps.sh"
 
 cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 targets=()
