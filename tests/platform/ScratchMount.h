@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -11,9 +12,10 @@
 // the DOS attributes cannot be stored.
 class ScratchMount {
 public:
-    explicit ScratchMount(const char* type) {
+    // options as mount(8) takes them, e.g. "size=64k" for a nearly full tmpfs.
+    explicit ScratchMount(const char* type, const char* options = nullptr) {
         if (m_dir.isValid())
-            m_mounted = ::mount(type, path().constData(), type, 0, nullptr) == 0;
+            m_mounted = ::mount(type, path().constData(), type, 0, options) == 0;
     }
     ~ScratchMount() {
         if (m_mounted)
