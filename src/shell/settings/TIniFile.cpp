@@ -6,13 +6,14 @@
 #include <QSaveFile>
 
 TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {
+    // The lines before the first section live in a nameless section of their own.
+    FSections.append(Section{});
     QFile file(FFileName);
     if (file.open(QIODevice::ReadOnly))
         parse(file.readAll());
 }
 
 void TIniFile::parse(const QByteArray& bytes) {
-    FSections.append(Section{});
     for (QByteArray raw : bytes.split('\n')) {
         if (raw.endsWith('\r'))
             raw.chop(1);
