@@ -1,0 +1,510 @@
+#include "shell/TNVWMain.h"
+
+#include "filelist/TDirView.h"
+#include "filelist/ui/TOxListView.h"
+#include "platform/DriveMap.h"
+#include "platform/ENorvaneError.h"
+#include "platform/Launcher.h"
+#include "platform/TempFiles.h"
+#include "platform/WinPath.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/CommandLine.h"
+#include "shell/StartupFiles.h"
+#include "shell/StatusTexts.h"
+#include "shell/TNorvaneApplication.h"
+#include "shell/TSplashWindow.h"
+#include "shell/settings/TOptions.h"
+#include "tree/TDriveInfo.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Norvane Pro/LX");
+
+// Exceptions the user causes by input are reported, but never counted as faults.
+bool isUserInputError(const std::exception& e) {
+    return dynamic_cast<const ERenameFileFailed*>(&e) || dynamic_cast<const EInvalidFileName*>(&e) ||
+           dynamic_cast<const EExecFile*>(&e) || dynamic_cast<const EDragDrop*>(&e) ||
+           dynamic_cast<const EIUThread*>(&e) || dynamic_cast<const ECreateShortCut*>(&e) ||
+           dynamic_cast<const EInvalidDirName*>(&e) || dynamic_cast<const EInvalidPath*>(&e);
+}
+
+QString exceptionText(const std::exception& e) {
+    if (const auto* own = dynamic_cast<const ENorvaneError*>(&e))
+        return own->message();
+    return QString::fromUtf8(e.what());
+}
+
+// Selects and focuses the item alone and scrolls so the item after it shows too.
+void selectItemAlone(QAbstractItemView* view, int row) {
+    QAbstractItemModel* model = view->model();
+    const QModelIndex index = model->index(row, 0);
+    view->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->scrollTo(model->index(qMin(row + 1, model->rowCount() - 1), 0));
+}
+
+void focusItem(QAbstractItemView* view, int row) {
+    view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                            QItemSelectionModel::NoUpdate);
+}
+
+class TPostedMessage : public QEvent {
+public:
+    explicit TPostedMessage(int message) : QEvent(QEvent::Type(message)) {}
+};
+
+} // namespace
+
+TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash)
+    : FArgs(args), FSplash(splash) {
+    setObjectName(QStringLiteral("NVWMain"));
+    setWindowTitle(kTitle);
+    FormCreate();
+}
+
+TNVWMain::~TNVWMain() {
+    FormDestroy();
+}
+
+// ---- Start-up ----
+
+void TNVWMain::FormCreate() {
+    FSearchPath = qgetenv("PATH");
+    CreateControls();
+    InstallApplicationHooks();
+    FProgramDir = QCoreApplication::applicationDirPath();
+    if (platform::findProgram(platform::commandInterpreter()).isEmpty()) {
+        platform::messageBeep(platform::MessageError);
+        ShowMessageDlg(QStringLiteral("Umgebungsvariable COMSPEC fehlt."), platform::MessageError,
+                       0, platform::ButtonOK);
+    }
+    FBatchFileName = QStringLiteral("NVWPTMP.CMD");
+    FActiveList = LV1;
+    FTempFileName = CreateSelectionListFile();
+    FExcludeList = LoadExcludeList(FProgramDir);
+    FWindowCreated = true;
+    CompleteStartup();
+}
+
+void TNVWMain::CreateControls() {
+    LV1 = new TDirView(this);
+    LV1->setObjectName(QStringLiteral("LV1"));
+    LV2 = new TDirView(this);
+    LV2->setObjectName(QStringLiteral("LV2"));
+    FRightPanel = new QSplitter(Qt::Horizontal, this);
+    FRightPanel->setObjectName(QStringLiteral("PanelRight"));
+    LV1View = CreateFileWindow(LV1, QStringLiteral("Dateifenster 1"));
+    LV2View = CreateFileWindow(LV2, QStringLiteral("Dateifenster 2"));
+    FRightPanel->addWidget(LV1View);
+    FPanelRight2 = LV2View;
+    FRightPanel->addWidget(FPanelRight2);
+    setCentralWidget(FRightPanel);
+
+    const QStringList panelNames{QStringLiteral("Laufwerk"), QStringLiteral("Inhalt"),
+                                 QStringLiteral("Auswahl")};
+    for (int i = 0; i < 3; ++i) {
+        FStatusPanels[i] = new QLabel(this);
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        FStatusPanels[i]->setAccessibleName(panelNames.at(i));
+        statusBar()->addWidget(FStatusPanels[i], i == 0 ? 0 : 1);
+    }
+    FUpdateTimer = new QTimer(this);
+    FUpdateTimer->setInterval(500);
+    connect(FUpdateTimer, &QTimer::timeout, this, &TNVWMain::RefreshStatusBar);
+    ConnectList(LV1);
+    ConnectList(LV2);
+    resize(900, 600);
+}
+
+TOxListView* TNVWMain::CreateFileWindow(TDirView* list, const QString& name) {
+    auto* view = new TOxListView(this);
+    view->SetDirView(list);
+    view->setObjectName(list->objectName() + QStringLiteral("View"));
+    view->setAccessibleName(name);
+    view->installEventFilter(this);
+    return view;
+}
+
+void TNVWMain::ConnectList(TDirView* list) {
+    connect(list, &TDirView::OnStartLoading, this, [this, list] { ListStartLoading(list); });
+    connect(list, &TDirView::OnLoaded, this, [this, list] { ListLoaded(list); });
+    connect(list, &TDirView::OnError, this,
+            [this, list](const QString& path, quint32 code) { ListError(list, path, code); });
+    connect(list, &TDirView::OnDirUpdated, this, &TNVWMain::RefreshStatusBar);
+    connect(list, &TDirView::OnSelectItemNew, this, [this, list] {
+        if (list == FActiveList)
+            RefreshStatusBar();
+    });
+}
+
+void TNVWMain::InstallApplicationHooks() {
+    if (auto* app = TNorvaneApplication::Instance())
+        app->SetExceptionHandler([this](const std::exception& e) { ShowException(e); });
+    connect(&platform::DriveMap::instance(), &platform::DriveMap::changed, this,
+            &TNVWMain::DeviceChanged);
+    platform::setHelpHandler({});
+}
+
+void TNVWMain::CompleteStartup() {
+    LV1->SuspendUpdates();
+    LV2->SuspendUpdates();
+    const TCommandLineFirstPass first =
+        CommandLineFirstPass(FArgs, QDir(FProgramDir).filePath(QStringLiteral("NORVAXE.INI")));
+    FIniFileName = first.IniFile;
+    FAutoViewStartFile = first.AutoViewStartFile;
+    if (FSplash)
+        FSplash->SetStatus(QStringLiteral("Verzeichnisse lesen"));
+    ApplyTray();
+
+    const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
+    TDriveInfo& drives = TDriveInfo::Instance();
+    const TStartLocation start =
+        ChooseFirstDirectory(paths.FirstPath, Options().StartDir1, drives);
+    FStartFileName = start.StartFileName;
+    Options().StartDir1.clear();
+    if (!paths.SecondPath.isEmpty() && Options().SecondFileWin &&
+        platform::windowsPathIsDirectory(paths.SecondPath)) {
+        Options().StartDir2 = paths.SecondPath;
+        LV2->SetPath(paths.SecondPath);
+    }
+    if (FSplash)
+        FSplash->SetStatus(QStringLiteral("Dateien lesen"));
+    SelectDirectory(start.Directory);
+
+    LV1->ResumeUpdates();
+    if (SecondFileWinShown())
+        LV2->ResumeUpdates();
+    FStartupFinished = true;
+
+    if (SecondFileWinShown() && LV2->Path().isEmpty()) {
+        const QString remembered = Options().StartDir2;
+        LV2->SetPath(remembered.isEmpty() ? LV1->Path() : ChooseSecondDirectory(remembered, drives));
+    }
+    FPanelRight2->setVisible(Options().SecondFileWin);
+}
+
+void TNVWMain::SelectDirectory(const QString& directory) {
+    // The directory tree will select the directory's node here and drive the active
+    // list through its binding; until it exists the list is pointed at the directory.
+    TDriveInfo& drives = TDriveInfo::Instance();
+    QString target = directory;
+    const QChar drive = target.isEmpty() ? QChar() : target.at(0).toUpper();
+    if (!drives.IsValid(drive) || !TDriveInfo::IsShellFolderReadable(target))
+        target = TDriveInfo::IsShellFolderReadable(directory.left(3)) ? directory.left(3)
+                                                                        : QStringLiteral("C:\\");
+    FActiveList->SetPath(target);
+}
+
+void TNVWMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!FFormShowDone) {
+        FFormShowDone = true;
+        FormShow();
+    }
+}
+
+void TNVWMain::FormShow() {
+    ViewOf(FActiveList)->setFocus();
+    if (Options().WindowState == 2)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    FShown = true;
+    RefreshStatusBar();
+    if (FSplash) {
+        FSplash->close();
+        FSplash = nullptr;
+    }
+    QCoreApplication::postEvent(this, new TPostedMessage(UM_STARTUP_DONE));
+    // The start file can be looked up only once its directory is listed.
+    if (FActiveList->Loading() || FActiveList->UpdatePending())
+        connect(FActiveList, &TDirView::OnLoaded, this, &TNVWMain::ShowStartFile,
+                Qt::SingleShotConnection);
+    else
+        ShowStartFile();
+}
+
+void TNVWMain::ShowStartFile() {
+    FStartItem = -1;
+    if (!FStartFileName.isEmpty()) {
+        int index = FActiveList->IndexOf(FStartFileName);
+        if (index < 0) {
+            // The stored name of a file given by its short alias or another case.
+            const QString dir = FActiveList->Path();
+            const QString path = dir.endsWith(u'\\') ? dir + FStartFileName
+                                                     : dir + u'\\' + FStartFileName;
+            if (const auto host = platform::toHostPath(path); host && QFile::exists(QFile::decodeName(*host)))
+                index = FActiveList->IndexOf(platform::toWindowsPath(*host).section(u'\\', -1));
+        }
+        if (index >= 0) {
+            FStartItem = index;
+            selectItemAlone(ViewOf(FActiveList), index);
+        } else {
+            ShowMessageDlg(QStringLiteral("Datei nicht gefunden:\n") + FStartFileName,
+                           platform::MessageError, 0, platform::ButtonOK);
+        }
+    }
+    if (FStartItem >= 0 && FAutoViewStartFile && !FActiveList->Item(FStartItem).IsDirectory) {
+        const bool split = FActiveList->Item(FStartItem).Name.toLower().endsWith(
+            QLatin1String(".split"));
+        QCoreApplication::postEvent(this, new TPostedMessage(split ? UM_COMBINE_FILE : UM_VIEW_FILE));
+    } else if (FStartItem < 0 && Options().ViewFile) {
+        QCoreApplication::postEvent(this, new TPostedMessage(UM_VIEW_FILE));
+    }
+    FStartFileName.clear();
+    FStartItem = -1;
+    emit StartupShown();
+}
+
+// ---- Messages and hooks ----
+
+int TNVWMain::ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) {
+    return platform::showMessageBox(text, kind, helpContext, buttons, this);
+}
+
+void TNVWMain::ShowException(const std::exception& e) {
+    if (!FWindowCreated || QCoreApplication::closingDown())
+        return;
+    ShowMessageDlg(exceptionText(e), platform::MessageError, 0, platform::ButtonOK);
+    if (isUserInputError(e) || ++FErrorCount <= 20)
+        return;
+    const int answer = ShowMessageDlg(
+        QStringLiteral("Es sind bisher %1 Fehler aufgetreten. Soll das Programm jetzt beendet "
+                       "werden?")
+            .arg(FErrorCount),
+        platform::MessageConfirmation, 0, platform::ButtonYes | platform::ButtonNo);
+    if (answer == platform::ResultYes)
+        close();
+}
+
+bool TNVWMain::event(QEvent* event) {
+    switch (int(event->type())) {
+    case UM_STARTUP_DONE:
+        FUpdateTimer->start();
+        return true;
+    case UM_SYNC_COLUMNS:
+    case UM_VIEW_FILE:
+    case UM_COMBINE_FILE:
+    case UM_QUICKVIEW_REFRESH:
+        // Column order, the quick view and combining files arrive with their components.
+        return true;
+    default:
+        return QMainWindow::event(event);
+    }
+}
+
+void TNVWMain::DeviceChanged() {
+    if (!FStartupFinished)
+        return;
+    TDriveInfo& drives = TDriveInfo::Instance();
+    drives.Load();
+    for (TDirView* list : {FActiveList, SecondFileWinShown() ? LV2 : nullptr}) {
+        if (!list || list->Path().isEmpty())
+            continue;
+        const QChar drive = list->Path().at(0).toUpper();
+        if (!drives.IsValid(drive) || drives.Data(drive).DriveType != dtCDROM)
+            continue;
+        if (drives.GetDriveReadyViaShell(drive))
+            list->Reload();
+        else
+            list->SetPathNoLoad(QString(drive) + QStringLiteral(":\\"));
+    }
+    RefreshStatusBar();
+}
+
+// ---- File list events ----
+
+void TNVWMain::ListStartLoading(TDirView* list) {
+    if (list == FActiveList) {
+        FStatusPanels[1]->setText(QStringLiteral("%1 Dateien").arg(0));
+        UpdateCaption();
+    }
+    if (list == LV2)
+        Options().StartDir2 = LV2->Path();
+}
+
+void TNVWMain::ListLoaded(TDirView* list) {
+    RefreshStatusBar();
+    const QString path = list->Path();
+    if (!list->PathValid() && path.size() > 3) {
+        QString nearest = path;
+        while (!platform::windowsPathIsDirectory(nearest) && nearest.size() > 3)
+            nearest = ParentDirectory(nearest);
+        if (nearest != path) {
+            if (list == FActiveList)
+                SelectDirectory(nearest);
+            else
+                list->SetPath(nearest);
+        }
+        return;
+    }
+    TOxListView* view = ViewOf(list);
+    if (list->SelCount() == 0 && !view->currentIndex().isValid() && list->Count() > 0)
+        focusItem(view, 0);
+}
+
+void TNVWMain::ListError(TDirView* list, const QString& path, quint32 code) {
+    Q_UNUSED(list);
+    if (code == 0 || path.isEmpty() || !TDriveInfo::Instance().IsValid(path.at(0).toUpper()))
+        return;
+    if (code == 5 && !Options().ConfirmAuthority)
+        return;
+    platform::messageBeep(platform::MessageError);
+    ShowMessageDlg(QStringLiteral("Auf \"%1\" kann nicht zugegriffen werden:\n\n%2")
+                       .arg(path, platform::systemErrorText(code)),
+                   platform::MessageError, 0, platform::ButtonOK);
+}
+
+void TNVWMain::SetActiveList(TDirView* list) {
+    if (list == FActiveList)
+        return;
+    FActiveList = list;
+    UpdateCaption();
+    RefreshStatusBar();
+}
+
+bool TNVWMain::eventFilter(QObject* watched, QEvent* event) {
+    // The file window that gets the focus becomes the active one.
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == LV1View)
+            SetActiveList(LV1);
+        else if (watched == LV2View)
+            SetActiveList(LV2);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+TOxListView* TNVWMain::ViewOf(TDirView* list) const {
+    return list == LV2 ? LV2View : LV1View;
+}
+
+bool TNVWMain::SecondFileWinShown() const {
+    return Options().SecondFileWin;
+}
+
+// ---- Caption and status bar ----
+
+void TNVWMain::UpdateCaption() {
+    QString caption = kTitle;
+    const QString path = FActiveList->Path();
+    if (!path.isEmpty()) {
+        const bool root = path.size() == 3 && path.endsWith(QLatin1String(":\\"));
+        caption += QStringLiteral(" - ") +
+                   (root ? TDriveInfo::Instance().VolumeName(path.at(0).toUpper(), doLongPrettyName)
+                         : path);
+        const QString mask = FActiveList->Mask();
+        if (!mask.isEmpty() && mask != QLatin1String("*.*"))
+            caption += QStringLiteral("  (%1)").arg(mask);
+    }
+    setWindowTitle(caption);
+    if (FTrayIcon)
+        FTrayIcon->setToolTip(caption);
+}
+
+void TNVWMain::RefreshStatusBar() {
+    if (!FShown)
+        return;
+    const QString path = FActiveList->Path();
+    if (!path.isEmpty() && path.at(0).isLetter()) {
+        const QChar drive = path.at(0).toUpper();
+        TDriveInfo& drives = TDriveInfo::Instance();
+        drives.ReadDriveStatus(drive, dsSize);
+        const TDriveInfoRec rec = drives.Data(drive);
+        FStatusPanels[0]->setText(DrivePanelText(drive, rec.DriveReady, rec.Size, rec.Free));
+    } else if (!path.isEmpty()) {
+        FStatusPanels[0]->setText(FActiveList->PathValid()
+                                      ? TDriveInfo::Instance().DisplayName(u'\\')
+                                      : QStringLiteral("Laufwerk nicht bereit."));
+    }
+    const bool loading = FActiveList->Loading();
+    const int count = loading ? 0 : FActiveList->FileCount() + FActiveList->DirCount();
+    const bool abbreviated = Options().SBAbbreviated;
+    FStatusPanels[1]->setText(
+        ContentsPanelText(count, loading ? 0 : FActiveList->TotalSize(), abbreviated));
+    FStatusPanels[2]->setText(SelectionPanelText(loading ? 0 : FActiveList->SelCount(),
+                                                 loading ? 0 : FActiveList->SelectedSize(),
+                                                 abbreviated));
+}
+
+QString TNVWMain::StatusText(int panel) const {
+    return panel >= 0 && panel < 3 ? FStatusPanels[panel]->text() : QString();
+}
+
+// ---- Tray ----
+
+void TNVWMain::ApplyTray() {
+    // Only where the desktop has a tray: elsewhere a hidden window could not come back.
+    const bool wanted = Options().TrayApp && QSystemTrayIcon::isSystemTrayAvailable();
+    if (!wanted) {
+        delete FTrayIcon;
+        FTrayIcon = nullptr;
+        return;
+    }
+    if (FTrayIcon)
+        return;
+    FTrayIcon = new QSystemTrayIcon(windowIcon(), this);
+    FTrayIcon->setToolTip(windowTitle());
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Wiederherstellen"), this, &TNVWMain::RestoreFromTray);
+    menu->addAction(QStringLiteral("Beenden"), this, &QWidget::close);
+    FTrayIcon->setContextMenu(menu);
+    connect(FTrayIcon, &QSystemTrayIcon::activated, this, [this](auto reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            RestoreFromTray();
+    });
+}
+
+void TNVWMain::RestoreFromTray() {
+    FTrayIcon->hide();
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void TNVWMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && FTrayIcon && isMinimized()) {
+        FTrayIcon->show();
+        QTimer::singleShot(0, this, &QWidget::hide);
+    }
+}
+
+// ---- Shut-down ----
+
+void TNVWMain::closeEvent(QCloseEvent* event) {
+    // A running load stops when its list goes with the window.
+    PrepareClose();
+    event->accept();
+}
+
+void TNVWMain::PrepareClose() {
+    if (FClosing)
+        return;
+    FClosing = true;
+    FUpdateTimer->stop();
+    FShown = false;
+    // The settings store saves here once it exists; the options record is current.
+    if (LV2)
+        Options().StartDir2 = SecondFileWinShown() ? LV2->Path() : Options().StartDir2;
+    hide();
+    FWindowCreated = false;
+}
+
+void TNVWMain::FormDestroy() {
+    PrepareClose();
+    if (auto* app = TNorvaneApplication::Instance())
+        app->SetExceptionHandler({});
+    if (!FTempFileName.isEmpty())
+        platform::removeTempFile(FTempFileName);
+    platform::removeCreatedTempFiles();
+}

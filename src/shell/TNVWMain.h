@@ -1,0 +1,119 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+
+#include <exception>
+
+class QLabel;
+class QSplitter;
+class QSystemTrayIcon;
+class QTimer;
+class TDirView;
+class TOxListView;
+class TSplashWindow;
+
+// Messages the main window posts to itself, numbered as the window messages they were.
+enum TMainWindowMessage : int {
+    UM_SYNC_COLUMNS = 0x400 + 0x142,
+    UM_STARTUP_DONE = 0x400 + 0x144,
+    UM_VIEW_FILE = 0x400 + 0x148,
+    UM_COMBINE_FILE = 0x400 + 0x149,
+    UM_QUICKVIEW_REFRESH = 0x400 + 0x14B,
+};
+
+// The main window: two file windows (LV1, LV2) over the drive table, the status bar, the
+// tray icon, and the program's spine from start-up (FormCreate, CompleteStartup,
+// FormShow) to shut-down (PrepareClose, FormDestroy).
+class TNVWMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // args as the program got them (args[0] is the program); splash may be null and is
+    // closed by FormShow.
+    TNVWMain(const QStringList& args, TSplashWindow* splash = nullptr);
+    ~TNVWMain() override;
+
+    // The routine through which the window reports to the user: kind 0 warning, 1 error,
+    // 2 information, 3 confirmation, 4 custom; buttons a bit set; returns the result
+    // (1 OK ... 10 Yes to all).
+    int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons);
+
+    TDirView* LV1 = nullptr;
+    TDirView* LV2 = nullptr;
+    TOxListView* LV1View = nullptr;
+    TOxListView* LV2View = nullptr;
+
+    TDirView* ActiveList() const { return FActiveList; }
+    bool SecondFileWinShown() const;
+    bool StartupFinished() const { return FStartupFinished; }
+    QString IniFileName() const { return FIniFileName; }
+    QByteArray SelectionListFile() const { return FTempFileName; }
+    const QStringList& ExcludeList() const { return FExcludeList; }
+    QString StatusText(int panel) const;
+
+    // Caption texts: the title, " - " and the active directory (a drive root by its name),
+    // and the active list's mask when it filters.
+    void UpdateCaption();
+    void RefreshStatusBar();
+
+signals:
+    // The start file was looked up (found or not) and the start-up is complete.
+    void StartupShown();
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void CompleteStartup();
+    void FormShow();
+    void ShowStartFile();
+    void PrepareClose();
+    void FormDestroy();
+
+    void CreateControls();
+    TOxListView* CreateFileWindow(TDirView* list, const QString& name);
+    void ConnectList(TDirView* list);
+    void InstallApplicationHooks();
+    void ShowException(const std::exception& e);
+    // Where the tree will drive the active list, the directory is set directly for now.
+    void SelectDirectory(const QString& directory);
+    void DeviceChanged();
+    void ApplyTray();
+    void RestoreFromTray();
+
+    void ListStartLoading(TDirView* list);
+    void ListLoaded(TDirView* list);
+    void ListError(TDirView* list, const QString& path, quint32 code);
+    void SetActiveList(TDirView* list);
+    TOxListView* ViewOf(TDirView* list) const;
+
+    QStringList FArgs;
+    TSplashWindow* FSplash;
+    QString FProgramDir;
+    QString FIniFileName;
+    QString FStartFileName;
+    int FStartItem = -1;
+    QByteArray FSearchPath;
+    QByteArray FTempFileName;
+    QString FBatchFileName;
+    QStringList FExcludeList;
+    bool FWindowCreated = false;
+    bool FStartupFinished = false;
+    bool FShown = false;
+    bool FClosing = false;
+    bool FAutoViewStartFile = true;
+    bool FFormShowDone = false;
+    int FErrorCount = 0;
+    TDirView* FActiveList = nullptr;
+    QSplitter* FRightPanel = nullptr;
+    QWidget* FPanelRight2 = nullptr;
+    QLabel* FStatusPanels[3] = {};
+    QTimer* FUpdateTimer = nullptr;
+    QSystemTrayIcon* FTrayIcon = nullptr;
+};
