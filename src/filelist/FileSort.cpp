@@ -1,0 +1,143 @@
+#include "filelist/FileSort.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// What one comparison needs, packed so that a sort of 100,000 items stays in cache.
+struct TSortEntry {
+    quint64 Primary;
+    const QCollatorSortKey* Key;
+    const QString* Name;
+    quint32 Index;
+    quint8 Group;
+};
+
+// Rank of each distinct text in collation order; texts the collator finds equal share one.
+class TRankTable {
+public:
+    TRankTable(QList<QString> texts, const QCollator& collator) {
+        std::sort(texts.begin(), texts.end(),
+                  [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+        quint32 rank = 0;
+        for (qsizetype i = 0; i < texts.size(); ++i) {
+            if (i > 0 && collator.compare(texts.at(i - 1), texts.at(i)) != 0)
+                ++rank;
+            FRanks.insert(texts.at(i), rank);
+        }
+    }
+    quint32 Rank(const QString& text) const { return FRanks.value(text); }
+
+private:
+    QHash<QString, quint32> FRanks;
+};
+
+template <typename TextOf>
+TRankTable rankTable(const std::vector<TFileRec>& items, const QCollator& collator, TextOf textOf) {
+    QSet<QString> distinct;
+    for (const TFileRec& rec : items)
+        distinct.insert(textOf(rec));
+    return TRankTable(distinct.values(), collator);
+}
+
+quint8 groupOf(const TFileRec& rec, const TSortSpec& spec) {
+    if (rec.IsParentEntry)
+        return 0;
+    const bool dirsFirst = spec.DirsOnTop || spec.Ascending;
+    return rec.IsDirectory == dirsFirst ? 1 : 2;
+}
+
+QString combinedDirText(const TFileRec& rec) {
+    return rec.TypeName + u' ' + rec.Ext + u' ' + rec.DisplayName;
+}
+
+// The column's key of every item, in item order.
+std::vector<quint64> primaryKeys(const std::vector<TFileRec>& items, const TSortSpec& spec,
+                                 const QCollator& collator) {
+    std::vector<quint64> keys(items.size(), 0);
+    if (spec.Column == scType) {
+        const TRankTable ext = rankTable(items, collator, [](const TFileRec& r) { return r.Ext; });
+        const TRankTable type =
+            rankTable(items, collator, [](const TFileRec& r) { return r.TypeName; });
+        const TRankTable dirText = rankTable(items, collator, [&](const TFileRec& r) {
+            return spec.SortByExtension && r.IsDirectory ? combinedDirText(r) : QString();
+        });
+        for (size_t i = 0; i < items.size(); ++i) {
+            const TFileRec& r = items[i];
+            if (!spec.SortByExtension)
+                keys[i] = (quint64(type.Rank(r.TypeName)) << 32) | ext.Rank(r.Ext);
+            else
+                keys[i] = r.IsDirectory ? dirText.Rank(combinedDirText(r)) : ext.Rank(r.Ext);
+        }
+        return keys;
+    }
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TFileRec& r = items[i];
+        switch (spec.Column) {
+        case scSize:
+            keys[i] = r.IsDirectory && !r.SizeKnown() ? 4294967295u : quint64(r.Size);
+            break;
+        case scDate:
+            keys[i] = r.IsDirectory && !spec.SortDirTime ? 0 : r.LastWriteTime;
+            break;
+        case scAttributes:
+            keys[i] = r.Attributes;
+            break;
+        default:
+            break;
+        }
+    }
+    return keys;
+}
+
+int compareEntries(const TSortEntry& a, const TSortEntry& b) {
+    if (a.Primary != b.Primary)
+        return a.Primary < b.Primary ? -1 : 1;
+    if (const int byKey = a.Key->compare(*b.Key))
+        return byKey;
+    return QString::compare(*a.Name, *b.Name);
+}
+
+} // namespace
+
+QCollator MakeListCollator(const QLocale& locale) {
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    collator.setIgnorePunctuation(false);
+    return collator;
+}
+
+void ComputeNameKey(TFileRec& rec, const QCollator& collator) {
+    rec.NameKey = collator.sortKey(rec.DisplayName);
+}
+
+std::vector<quint32> SortOrder(std::vector<TFileRec>& items, const TSortSpec& spec,
+                               const QCollator& collator) {
+    for (TFileRec& rec : items) {
+        if (!rec.NameKey)
+            ComputeNameKey(rec, collator);
+    }
+    const std::vector<quint64> primary = primaryKeys(items, spec, collator);
+    std::vector<TSortEntry> entries;
+    entries.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        entries.push_back(
+            {primary[i], &*items[i].NameKey, &items[i].Name, quint32(i), groupOf(items[i], spec)});
+    }
+    const int direction = spec.Ascending ? 1 : -1;
+    std::sort(entries.begin(), entries.end(), [&](const TSortEntry& a, const TSortEntry& b) {
+        if (a.Group != b.Group)
+            return a.Group < b.Group;
+        if (const int c = compareEntries(a, b))
+            return c * direction < 0;
+        return a.Index < b.Index;
+    });
+    std::vector<quint32> order;
+    order.reserve(entries.size());
+    for (const TSortEntry& entry : entries)
+        order.push_back(entry.Index);
+    return order;
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "filelist/TFileFilter.h"
+#include "filelist/TFileRec.h"
+
+#include <QByteArray>
+#include <QLocale>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+class QObject;
+
+// What one load of a directory needs; everything is copied to the loader's thread.
+struct TLoadRequest {
+    QByteArray HostDir; // the directory on the host
+    TFileFilter Filter;
+    bool ShowDirectories = true;
+    bool ShowExtension = true;
+    TFileNameDisplay FileNameDisplay = fndStored;
+    bool DriveRoot = false;  // the directory is a drive's root (recycle-bin folders live there)
+    bool ParentEntry = true; // append the ".." entry
+    QString ParentTypeName;  // its type name, in the list language
+    QLocale CollationLocale;
+};
+
+// How a load ended.
+struct TLoadResult {
+    int Error = 0; // errno of opening or reading the directory; 0 when it was read
+    int DirectoryCount = 0;
+};
+
+// Reads one directory on a worker thread: enumerates it, applies the filter, builds the
+// records with display names and collation keys, and hands them to the receiver's thread in
+// batches, at most one per 100 ms, so that a huge directory neither freezes the window nor
+// floods it with small updates. The ".." entry, when asked for, comes in the last batch.
+// After the last batch, done is called once, also after a cancel. The handlers run on the
+// receiver's thread through queued calls; none runs after the receiver is destroyed.
+class TDirLoader {
+public:
+    using BatchHandler = std::function<void(std::vector<TFileRec>& batch)>;
+    using DoneHandler = std::function<void(const TLoadResult& result)>;
+
+    // Starts reading at once.
+    TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch, DoneHandler onDone);
+    // Cancels and waits for the thread; it stops at its next directory entry.
+    ~TDirLoader();
+    TDirLoader(const TDirLoader&) = delete;
+    TDirLoader& operator=(const TDirLoader&) = delete;
+
+    // Asks the thread to stop at its next entry; the handlers still get the last batch and
+    // done.
+    void Cancel() { FCancel->store(true); }
+
+    // The time one batch collects entries before it is handed over.
+    static constexpr int kBatchMilliseconds = 100;
+
+private:
+    void Run(TLoadRequest request);
+
+    QObject* FReceiver; // outlives the loader: it owns it
+    BatchHandler FOnBatch;
+    DoneHandler FOnDone;
+    std::shared_ptr<std::atomic<bool>> FCancel;
+    std::thread FThread;
+};

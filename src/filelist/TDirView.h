@@ -1,0 +1,255 @@
+#pragma once
+
+#include "filelist/BaseUtils.h"
+#include "filelist/FileSort.h"
+#include "filelist/TFileFilter.h"
+#include "filelist/TFileRec.h"
+#include "filelist/TListTexts.h"
+#include "filelist/TTypeNameCache.h"
+
+#include <QCollator>
+#include <QDateTime>
+#include <QLocale>
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class TDirLoader;
+class TDirTreeLink;
+struct TLoadResult;
+
+// The contents of one directory as a list of file records: loads them on a worker thread
+// with the mask, attribute, size and date filters, keeps them sorted, keeps the 64-bit
+// totals and the selected size, and tells its owner through the On... signals. It knows no
+// widget; TDirViewModel presents it to a view.
+//
+// Paths are Windows paths. The path is stored without a trailing backslash ("C:" for a
+// drive root) and read back with one for a bare drive ("C:\"). Used from the thread that
+// created it; the loader hands its results over through queued calls.
+class TDirView : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TDirView(QObject* parent = nullptr);
+    ~TDirView() override;
+
+    // ---- Path and loading ----
+
+    // The current directory; "C:\" for a drive root, empty before the first path.
+    QString Path() const;
+    // The path before the last change made through SetPath.
+    QString PreviousPath() const { return FPreviousPath; }
+    // Removes one trailing backslash; when the result differs from the current path,
+    // remembers the current one as previous path, stores the new one and loads it.
+    void SetPath(const QString& path);
+    // Stores path and loads it: OnStartLoading at once, then the items in batches, then
+    // sorted, OnDirUpdated (when the directory was read) and OnLoaded. While updates are
+    // suspended this only marks an update as pending. While a load runs, that load stops
+    // and one reload of the last requested path follows; the stopped load fires no
+    // OnLoaded. A missing directory or drive fires OnError(path, Win32 code); the list
+    // then holds only the ".." entry.
+    void Load(const QString& path);
+    // Loads the current path again.
+    void Reload();
+    // Brings the list up to date with the disk after a change (also run by a new Mask and
+    // by resuming with a valid path). Loads the directory again for now.
+    void Update();
+    // Empties the list and stores path without reading it (a drive that is not ready);
+    // fires OnStartLoading, OnDirUpdated and OnLoaded.
+    void SetPathNoLoad(const QString& path);
+    // While suspended, every load request only marks an update as pending. Resuming runs
+    // the one pending request: Update when the last load found the directory, else Load.
+    void SuspendUpdates();
+    void ResumeUpdates();
+    bool UpdatesEnabled() const { return FUpdatesEnabled; }
+    bool UpdatePending() const { return FUpdatePending; }
+    bool Loading() const { return FLoading; }
+    // Whether the last load found the directory.
+    bool PathValid() const { return FPathValid; }
+    // The Win32 drive type of the path's drive (TDriveType values).
+    qint32 DriveType() const { return FDriveType; }
+    // Whether the path is a recycle bin (its own view comes with the shell folders).
+    bool IsRecycleBinView() const { return FIsRecycleBinView; }
+    // When the last load started (UTC).
+    QDateTime LoadTime() const { return FLoadTime; }
+    // The tree that drives this list, or nullptr (the default). Not owned.
+    void SetTreeLink(TDirTreeLink* link) { FTreeLink = link; }
+
+    // ---- Items and totals ----
+
+    int Count() const { return int(FItems.size()); }
+    // The record at index (0 <= index < Count()), details possibly pending.
+    const TFileRec& Item(int index) const { return FItems[size_t(index)]; }
+    // The record at index with its type name and icon resolved.
+    const TFileRec& ItemDetails(int index);
+    // Index of the item with exactly this name, or -1.
+    int IndexOf(const QString& name) const;
+    // Files and directories listed (the ".." entry not counted).
+    int FileCount() const { return FFileCount; }
+    int DirCount() const { return FDirCount; }
+    // 64-bit sum of the sizes of the items whose size is known.
+    quint64 TotalSize() const { return FTotalSize; }
+    // 64-bit sum of the known sizes of the selected items, and their number.
+    quint64 SelectedSize() const { return FSelectedSize; }
+    int SelCount() const { return FSelCount; }
+    // Selects or deselects the items first..last; the ".." entry is never selected. Keeps
+    // the selected size and fires OnSelectItemNew once when anything changed.
+    void SetSelected(int first, int last, bool selected);
+    // Sets the size of an item (a directory whose size was scanned): the totals change by
+    // the difference; fires OnFileSizeChanged.
+    void SetItemSize(int index, qint64 size);
+
+    // ---- Cell texts ----
+
+    // The text of a report cell: 0 name, 1 size, 2 type, 3 date, 4 attributes. Resolves
+    // the item's details when the type is asked for.
+    QString CellText(int index, int column);
+    // The caption of a column, in the list language; the name column shows the mask when
+    // ShowMaskInHeader is on and the mask is not "*.*".
+    QString ColumnCaption(int column) const;
+    static constexpr int kColumnCount = 5;
+
+    // ---- Sorting ----
+
+    // Sorts by SortColumn and SortAscending with the tie-breaks of SortOrder.
+    void Sort();
+    int SortColumn() const { return FSort.Column; }
+    bool SortAscending() const { return FSort.Ascending; }
+    // A new value sorts at once when the list has items.
+    void SetSortColumn(int column);
+    void SetSortAscending(bool ascending);
+    // Both at once, with one sort.
+    void SetSort(int column, bool ascending);
+    bool DirsOnTop() const { return FSort.DirsOnTop; }
+    void SetDirsOnTop(bool value) { FSort.DirsOnTop = value; }
+    bool SortByExtension() const { return FSort.SortByExtension; }
+    void SetSortByExtension(bool value);
+    bool SortDirTime() const { return FSort.SortDirTime; }
+    void SetSortDirTime(bool value) { FSort.SortDirTime = value; }
+    bool SortAfterUpdate() const { return FSortAfterUpdate; }
+    void SetSortAfterUpdate(bool value) { FSortAfterUpdate = value; }
+
+    // ---- Filters and names ----
+
+    // The normalised mask ("" until set: all files).
+    QString Mask() const { return FMask; }
+    // Normalises mask (TMaskList::Normalize); a changed mask runs Update and changes the
+    // name column's caption.
+    void SetMask(const QString& mask);
+    bool ShowDirectories() const { return FShowDirectories; }
+    void SetShowDirectories(bool value) { FShowDirectories = value; }
+    // The attribute, size and date criteria (SelArchive ... SelFileTimeTo). They take effect
+    // with the next load.
+    const TFilterCriteria& Criteria() const { return FCriteria; }
+    void SetCriteria(const TFilterCriteria& criteria) { FCriteria = criteria; }
+    // A change recomputes the display names and sorts again.
+    bool ShowExtension() const { return FShowExtension; }
+    void SetShowExtension(bool value);
+    TFileNameDisplay FileNameDisplay() const { return FFileNameDisplay; }
+    void SetFileNameDisplay(TFileNameDisplay value);
+
+    // ---- Presentation of cells ----
+
+    bool AbbreviatedSize() const { return FAbbreviatedSize; }
+    void SetAbbreviatedSize(bool value);
+    // The placeholder of unset attributes: "" or "_".
+    QString AttrSpace() const { return FAttrSpace; }
+    void SetAttrSpace(const QString& value);
+    TDateTimeDisplay DateTimeDisplay() const { return FDateTimeDisplay; }
+    void SetDateTimeDisplay(TDateTimeDisplay value);
+    bool ShowMaskInHeader() const { return FShowMaskInHeader; }
+    void SetShowMaskInHeader(bool value);
+    // Directories show their size once it is known.
+    bool ShowSubDirSize() const { return FShowSubDirSize; }
+    void SetShowSubDirSize(bool value);
+
+signals:
+    void OnStartLoading();
+    void OnLoaded();
+    // The directory was read and the list is sorted.
+    void OnDirUpdated();
+    // Before an item is added; a handler may set *accept to false to leave it out.
+    void OnAddFile(const TFileRec& rec, bool* accept);
+    // The directory could not be read: its path and the Win32 error code.
+    void OnError(const QString& path, quint32 code);
+    // The selection changed; SelectedSize and SelCount are current.
+    void OnSelectItemNew();
+    void OnFileSizeChanged(int index);
+
+    // For the presentation adapter: the changes of the item list, in batches.
+    void ItemsAboutToBeReset();
+    void ItemsReset();
+    void ItemsAboutToBeAppended(int first, int last);
+    void ItemsAppended();
+    void ItemsChanged(int first, int last);
+    void OrderAboutToChange();
+    // newIndexOfOld[i] is the new index of the item that was at i.
+    void OrderChanged(const std::vector<int>& newIndexOfOld);
+    void CaptionsChanged();
+    // SortColumn or SortAscending changed.
+    void SortChanged();
+
+private:
+    void StartLoad();
+    void ScheduleRestart();
+    void Restart();
+    void LoadUnreadable(quint32 code);
+    void ReceiveBatch(quint64 generation, std::vector<TFileRec>& batch);
+    void LoadDone(quint64 generation, const TLoadResult& result);
+    void FinishLoad();
+    void ClearItems();
+    void AppendItems(std::vector<TFileRec>& batch);
+    void CountItem(const TFileRec& rec);
+    void FilterByOwner(std::vector<TFileRec>& batch);
+    void ReapLoader(quint64 generation);
+    bool WithCompressionFilter() const;
+    void RecomputeDisplayNames();
+    void ApplyOrder(const std::vector<quint32>& order);
+    void NotifyCellsChanged();
+    QString SizeText(const TFileRec& rec) const;
+    QString TypeText(int index);
+
+    std::vector<TFileRec> FItems;
+    QString FPath; // without trailing backslash
+    QString FPreviousPath;
+    bool FPathValid = false;
+    bool FIsRecycleBinView = false;
+    qint32 FDriveType = 0;
+    bool FLoading = false;
+    bool FAbort = false;
+    bool FRestartScheduled = false;
+    bool FUpdatePending = false;
+    bool FUpdatesEnabled = true;
+    QDateTime FLoadTime;
+    quint64 FTotalSize = 0;
+    quint64 FSelectedSize = 0;
+    int FSelCount = 0;
+    int FFileCount = 0;
+    int FDirCount = 0;
+
+    TSortSpec FSort;
+    bool FSortAfterUpdate = true;
+    QString FMask;
+    bool FShowDirectories = true;
+    TFilterCriteria FCriteria;
+    bool FShowExtension = true;
+    TFileNameDisplay FFileNameDisplay = fndStored;
+    bool FAbbreviatedSize = false;
+    QString FAttrSpace;
+    TDateTimeDisplay FDateTimeDisplay = dtdDateTimeSec;
+    bool FShowMaskInHeader = false;
+    bool FShowSubDirSize = false;
+
+    const TListTexts& FTexts;
+    QLocale FLocale;
+    QString FDateFormat;
+    QCollator FCollator;
+    TTypeNameCache FTypes;
+    TDirTreeLink* FTreeLink = nullptr;
+
+    // The running load, and loads that were stopped but whose thread has not yet ended.
+    quint64 FGeneration = 0;
+    std::unique_ptr<TDirLoader> FLoader;
+    std::vector<std::pair<quint64, std::unique_ptr<TDirLoader>>> FStopped;
+};
