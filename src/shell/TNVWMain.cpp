@@ -6,6 +6,7 @@
 #include "platform/ENorvaneError.h"
 #include "platform/Launcher.h"
 #include "platform/TempFiles.h"
+#include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/CommandLine.h"
@@ -34,10 +35,11 @@ const QString kTitle = QStringLiteral("Norvane Pro/LX");
 
 // Exceptions the user causes by input are reported, but never counted as faults.
 bool isUserInputError(const std::exception& e) {
-    return dynamic_cast<const ERenameFileFailed*>(&e) || dynamic_cast<const EInvalidFileName*>(&e) ||
-           dynamic_cast<const EExecFile*>(&e) || dynamic_cast<const EDragDrop*>(&e) ||
-           dynamic_cast<const EIUThread*>(&e) || dynamic_cast<const ECreateShortCut*>(&e) ||
-           dynamic_cast<const EInvalidDirName*>(&e) || dynamic_cast<const EInvalidPath*>(&e);
+    return dynamic_cast<const ERenameFileFailed*>(&e) ||
+           dynamic_cast<const EInvalidFileName*>(&e) || dynamic_cast<const EExecFile*>(&e) ||
+           dynamic_cast<const EDragDrop*>(&e) || dynamic_cast<const EIUThread*>(&e) ||
+           dynamic_cast<const ECreateShortCut*>(&e) || dynamic_cast<const EInvalidDirName*>(&e) ||
+           dynamic_cast<const EInvalidPath*>(&e);
 }
 
 QString exceptionText(const std::exception& e) {
@@ -50,8 +52,8 @@ QString exceptionText(const std::exception& e) {
 void selectItemAlone(QAbstractItemView* view, int row) {
     QAbstractItemModel* model = view->model();
     const QModelIndex index = model->index(row, 0);
-    view->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
     view->scrollTo(model->index(qMin(row + 1, model->rowCount() - 1), 0));
 }
 
@@ -67,8 +69,7 @@ public:
 
 } // namespace
 
-TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash)
-    : FArgs(args), FSplash(splash) {
+TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash) : FArgs(args), FSplash(splash) {
     setObjectName(QStringLiteral("NVWMain"));
     setWindowTitle(kTitle);
     FormCreate();
@@ -170,8 +171,7 @@ void TNVWMain::CompleteStartup() {
 
     const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
     TDriveInfo& drives = TDriveInfo::Instance();
-    const TStartLocation start =
-        ChooseFirstDirectory(paths.FirstPath, Options().StartDir1, drives);
+    const TStartLocation start = ChooseFirstDirectory(paths.FirstPath, Options().StartDir1, drives);
     FStartFileName = start.StartFileName;
     Options().StartDir1.clear();
     if (!paths.SecondPath.isEmpty() && Options().SecondFileWin &&
@@ -190,7 +190,8 @@ void TNVWMain::CompleteStartup() {
 
     if (SecondFileWinShown() && LV2->Path().isEmpty()) {
         const QString remembered = Options().StartDir2;
-        LV2->SetPath(remembered.isEmpty() ? LV1->Path() : ChooseSecondDirectory(remembered, drives));
+        LV2->SetPath(remembered.isEmpty() ? LV1->Path()
+                                          : ChooseSecondDirectory(remembered, drives));
     }
     FPanelRight2->setVisible(Options().SecondFileWin);
 }
@@ -203,7 +204,7 @@ void TNVWMain::SelectDirectory(const QString& directory) {
     const QChar drive = target.isEmpty() ? QChar() : target.at(0).toUpper();
     if (!drives.IsValid(drive) || !TDriveInfo::IsShellFolderReadable(target))
         target = TDriveInfo::IsShellFolderReadable(directory.left(3)) ? directory.left(3)
-                                                                        : QStringLiteral("C:\\");
+                                                                      : QStringLiteral("C:\\");
     FActiveList->SetPath(target);
 }
 
@@ -241,9 +242,10 @@ void TNVWMain::ShowStartFile() {
         if (index < 0) {
             // The stored name of a file given by its short alias or another case.
             const QString dir = FActiveList->Path();
-            const QString path = dir.endsWith(u'\\') ? dir + FStartFileName
-                                                     : dir + u'\\' + FStartFileName;
-            if (const auto host = platform::toHostPath(path); host && QFile::exists(QFile::decodeName(*host)))
+            const QString path =
+                dir.endsWith(u'\\') ? dir + FStartFileName : dir + u'\\' + FStartFileName;
+            if (const auto host = platform::toHostPath(path);
+                host && QFile::exists(QFile::decodeName(*host)))
                 index = FActiveList->IndexOf(platform::toWindowsPath(*host).section(u'\\', -1));
         }
         if (index >= 0) {
@@ -255,9 +257,10 @@ void TNVWMain::ShowStartFile() {
         }
     }
     if (FStartItem >= 0 && FAutoViewStartFile && !FActiveList->Item(FStartItem).IsDirectory) {
-        const bool split = FActiveList->Item(FStartItem).Name.toLower().endsWith(
-            QLatin1String(".split"));
-        QCoreApplication::postEvent(this, new TPostedMessage(split ? UM_COMBINE_FILE : UM_VIEW_FILE));
+        const bool split =
+            FActiveList->Item(FStartItem).Name.toLower().endsWith(QLatin1String(".split"));
+        QCoreApplication::postEvent(this,
+                                    new TPostedMessage(split ? UM_COMBINE_FILE : UM_VIEW_FILE));
     } else if (FStartItem < 0 && Options().ViewFile) {
         QCoreApplication::postEvent(this, new TPostedMessage(UM_VIEW_FILE));
     }

@@ -1,0 +1,123 @@
+#include "filelist/TDirView.h"
+#include "filelist/ui/TOxListView.h"
+#include "platform/DriveMap.h"
+#include "platform/TempFiles.h"
+#include "shell/TNVWMain.h"
+#include "support/DriveFixture.h"
+#include "tree/TDriveInfo.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace platform;
+
+// The main window as a person starts it: a command line, a drive map of temporary
+// folders, and a scripted session that records every message box.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DriveFixture> fx;
+
+    QString log() const {
+        QFile file(fx->path(QStringLiteral("automation.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    std::unique_ptr<TNVWMain> start(const QStringList& args) {
+        auto window = std::make_unique<TNVWMain>(QStringList{QStringLiteral("norvane")} + args);
+        QSignalSpy shown(window.get(), &TNVWMain::StartupShown);
+        window->show();
+        if (shown.isEmpty())
+            shown.wait(10000);
+        return window;
+    }
+
+private slots:
+    void init() {
+        fx = std::make_unique<DriveFixture>("[C]\nPath=c\n[D]\nType=cdrom\n");
+        fx->makeFile(QStringLiteral("c/T/DATA/README.TXT"), "hello");
+        fx->makeFile(QStringLiteral("c/T/DATA/Long Document Name.txt"), "0123456789");
+        fx->makeFile(QStringLiteral("c/T/DATA/Sub/inner.txt"));
+        fx->makeFile(QStringLiteral("my.ini"));
+        qputenv("NORVANE_AUTOMATION", fx->path(QStringLiteral("automation.log")).toLocal8Bit());
+        qputenv("TMPDIR", fx->path(QString()).toLocal8Bit());
+        qputenv("XDG_RUNTIME_DIR", fx->path(QString()).toLocal8Bit());
+        TDriveInfo::Create(DriveMap::instance()).Load();
+    }
+    void cleanup() {
+        qunsetenv("NORVANE_AUTOMATION");
+        fx.reset();
+    }
+
+    void startFileIsSelectedInItsDirectory() {
+        auto window = start({QStringLiteral("/I=") + fx->path(QStringLiteral("my.ini")),
+                             QStringLiteral("C:\\T\\DATA\\README.TXT")});
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        QCOMPARE(window->IniFileName(), fx->path(QStringLiteral("my.ini")));
+        TDirView* list = window->LV1;
+        QCOMPARE(list->SelCount(), 1);
+        const int current = window->LV1View->currentIndex().row();
+        QCOMPARE(list->Item(current).Name, QStringLiteral("README.TXT"));
+        QCOMPARE(window->StatusText(1), QStringLiteral("3 Dateien = 15 Bytes "));
+        QCOMPARE(window->StatusText(2), QStringLiteral("1 Datei ausgewählt = 5 Bytes "));
+        QVERIFY(window->StatusText(0).startsWith(QStringLiteral("C: ")));
+        QVERIFY(log().isEmpty());
+    }
+
+    void shortNameSelectsTheLongName() {
+        auto window = start({QStringLiteral("c:\\t\\data\\LONGDO~1.TXT")});
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        const int current = window->LV1View->currentIndex().row();
+        QCOMPARE(window->LV1->Item(current).Name, QStringLiteral("Long Document Name.txt"));
+    }
+
+    void pathThatNamesNothingOpensItsDriveRoot() {
+        auto window = start({QStringLiteral("C:\\T\\DATA\\GONE.TXT")});
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\"));
+        QCOMPARE(window->LV1->SelCount(), 0);
+        QVERIFY(log().isEmpty());
+    }
+
+    void startFileVanishedBeforeListing() {
+        fx->makeFile(QStringLiteral("c/T/DATA/BRIEF.TXT"));
+        auto window = std::make_unique<TNVWMain>(
+            QStringList{QStringLiteral("norvane"), QStringLiteral("C:\\T\\DATA\\BRIEF.TXT")});
+        // The file goes between the command line and the listing.
+        QFile::remove(fx->path(QStringLiteral("c/T/DATA/BRIEF.TXT")));
+        window->LV1->Reload();
+        QSignalSpy shown(window.get(), &TNVWMain::StartupShown);
+        window->show();
+        QVERIFY(shown.wait(10000) || !shown.isEmpty());
+        QCOMPARE(log(), QStringLiteral("MSG\tError\tOK\t0\tDatei nicht gefunden:\\nBRIEF.TXT\n"));
+    }
+
+    void secondPathOpensTheSecondWindow() {
+        auto window = start(
+            {QStringLiteral("/N"), QStringLiteral("C:\\T"), QStringLiteral("c:\\t\\data\\sub")});
+        QTRY_COMPARE(window->LV2->Path(), QStringLiteral("C:\\T\\DATA\\Sub"));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+    }
+
+    void closingLeavesNoTemporaryFile() {
+        auto window = start({});
+        const QByteArray temp = window->SelectionListFile();
+        QVERIFY(temp.endsWith("/NVW32.TMP"));
+        QVERIFY(QFile::exists(QFile::decodeName(temp)));
+        window->close();
+        window.reset();
+        QVERIFY(!QFile::exists(QFile::decodeName(temp)));
+    }
+
+    void accessErrorsAreReported() {
+        auto window = start({QStringLiteral("C:\\T")});
+        window->LV1->SetPath(QStringLiteral("D:\\"));
+        QTRY_VERIFY(!window->LV1->Loading());
+        // D: has no disc: the list says so, and the status bar too.
+        QTRY_COMPARE(window->StatusText(0), QStringLiteral("Laufwerk D: nicht bereit."));
+        QCOMPARE(log(), QStringLiteral("BEEP\tError\nMSG\tError\tOK\t0\tAuf \"D:\\\" kann nicht "
+                                       "zugegriffen werden:\\n\\nDas Gerät ist nicht bereit.\n"));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
