@@ -1,8 +1,10 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/DriveMap.h"
+#include "platform/ENorvaneError.h"
 #include "platform/TempFiles.h"
 #include "shell/TNVWMain.h"
+#include "shell/TNorvaneApplication.h"
 #include "support/DriveFixture.h"
 #include "tree/TDriveInfo.h"
 
@@ -33,6 +35,29 @@ class TestMainWindow : public QObject {
     }
 
 private slots:
+    void ejectedDiscEmptiesTheListOnIt() {
+        fx->writeMap("[C]\nPath=c\n[D]\nPath=cd\nType=cdrom\n");
+        fx->makeFile(QStringLiteral("cd/disc.txt"));
+        DriveMap::instance().reload();
+        TDriveInfo::Instance().Load();
+        auto window = start({QStringLiteral("D:\\")});
+        QTRY_COMPARE(window->LV1->Count(), 2);
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n");
+        QTRY_COMPARE(window->LV1->Count(), 0);
+        QCOMPARE(window->LV1->Path(), QStringLiteral("D:\\"));
+        QTRY_COMPARE(window->StatusText(0), QStringLiteral("Laufwerk D: nicht bereit."));
+    }
+
+    void exceptionsReachTheUser() {
+        auto window = start({QStringLiteral("C:\\T")});
+        struct Thrower : QObject {
+            bool event(QEvent*) override { throw EInvalidPath(QStringLiteral("Ungültiger Pfad")); }
+        } thrower;
+        QEvent event(QEvent::User);
+        QCoreApplication::sendEvent(&thrower, &event);
+        QCOMPARE(log(), QStringLiteral("MSG\tError\tOK\t0\tUngültiger Pfad\n"));
+    }
+
     void init() {
         fx = std::make_unique<DriveFixture>("[C]\nPath=c\n[D]\nType=cdrom\n");
         fx->makeFile(QStringLiteral("c/T/DATA/README.TXT"), "hello");
@@ -119,5 +144,10 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestMainWindow)
+// The program's own application object, so exceptions take the program's way.
+int main(int argc, char** argv) {
+    TNorvaneApplication app(argc, argv);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_mainwindow.moc"
