@@ -15,6 +15,7 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSplashWindow.h"
 #include "shell/settings/TOptions.h"
+#include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
 
 #include <QApplication>
@@ -69,7 +70,9 @@ public:
 
 } // namespace
 
-TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash) : FArgs(args), FSplash(splash) {
+TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash, const QString& programDir)
+    : FArgs(args), FSplash(splash),
+      FProgramDir(programDir.isEmpty() ? QCoreApplication::applicationDirPath() : programDir) {
     setObjectName(QStringLiteral("NVWMain"));
     setWindowTitle(kTitle);
     FormCreate();
@@ -85,7 +88,6 @@ void TNVWMain::FormCreate() {
     FSearchPath = qgetenv("PATH");
     CreateControls();
     InstallApplicationHooks();
-    FProgramDir = QCoreApplication::applicationDirPath();
     if (platform::findProgram(platform::commandInterpreter()).isEmpty()) {
         platform::messageBeep(platform::MessageError);
         ShowMessageDlg(QStringLiteral("Umgebungsvariable COMSPEC fehlt."), platform::MessageError,
@@ -126,6 +128,7 @@ void TNVWMain::CreateControls() {
     connect(FUpdateTimer, &QTimer::timeout, this, &TNVWMain::RefreshStatusBar);
     ConnectList(LV1);
     ConnectList(LV2);
+    RegisterApplySteps();
     resize(900, 600);
 }
 
@@ -161,22 +164,20 @@ void TNVWMain::InstallApplicationHooks() {
 void TNVWMain::CompleteStartup() {
     LV1->SuspendUpdates();
     LV2->SuspendUpdates();
-    const TCommandLineFirstPass first =
-        CommandLineFirstPass(FArgs, QDir(FProgramDir).filePath(QStringLiteral("NORVAXE.INI")));
+    const TCommandLineFirstPass first = CommandLineFirstPass(FArgs, DefaultIniFile(FProgramDir));
     FIniFileName = first.IniFile;
     FAutoViewStartFile = first.AutoViewStartFile;
-    if (FSplash)
-        FSplash->SetStatus(QStringLiteral("Verzeichnisse lesen"));
-    ApplyTray();
+    LoadAndApplySettings();
 
     const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
     TDriveInfo& drives = TDriveInfo::Instance();
-    const TStartLocation start = ChooseFirstDirectory(paths.FirstPath, Options().StartDir1, drives);
+    const TStartLocation start =
+        ChooseFirstDirectory(paths.FirstPath, Options().Lists[0].StartDir, drives);
     FStartFileName = start.StartFileName;
-    Options().StartDir1.clear();
+    Options().Lists[0].StartDir.clear();
     if (!paths.SecondPath.isEmpty() && Options().SecondFileWin &&
         platform::windowsPathIsDirectory(paths.SecondPath)) {
-        Options().StartDir2 = paths.SecondPath;
+        Options().Lists[1].StartDir = paths.SecondPath;
         LV2->SetPath(paths.SecondPath);
     }
     if (FSplash)
@@ -189,11 +190,10 @@ void TNVWMain::CompleteStartup() {
     FStartupFinished = true;
 
     if (SecondFileWinShown() && LV2->Path().isEmpty()) {
-        const QString remembered = Options().StartDir2;
+        const QString remembered = Options().Lists[1].StartDir;
         LV2->SetPath(remembered.isEmpty() ? LV1->Path()
                                           : ChooseSecondDirectory(remembered, drives));
     }
-    FPanelRight2->setVisible(Options().SecondFileWin);
 }
 
 void TNVWMain::SelectDirectory(const QString& directory) {
@@ -333,7 +333,7 @@ void TNVWMain::ListStartLoading(TDirView* list) {
         UpdateCaption();
     }
     if (list == LV2)
-        Options().StartDir2 = LV2->Path();
+        Options().Lists[1].StartDir = LV2->Path();
 }
 
 void TNVWMain::ListLoaded(TDirView* list) {
@@ -495,10 +495,11 @@ void TNVWMain::PrepareClose() {
         return;
     FClosing = true;
     FUpdateTimer->stop();
+    const bool wasShown = FShown;
     FShown = false;
-    // The settings store saves here once it exists; the options record is current.
-    if (LV2)
-        Options().StartDir2 = SecondFileWinShown() ? LV2->Path() : Options().StartDir2;
+    // Only a window that had been shown completely knows what to save.
+    if (wasShown)
+        CollectAndSaveSettings();
     hide();
     FWindowCreated = false;
 }

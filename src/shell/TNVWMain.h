@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
+#include <vector>
 
 class QLabel;
 class QSplitter;
@@ -12,6 +14,8 @@ class QTimer;
 class TDirView;
 class TOxListView;
 class TSplashWindow;
+struct TListSettings;
+struct TOptions;
 
 // Messages the main window posts to itself, numbered as the window messages they were.
 enum TMainWindowMessage : int {
@@ -31,7 +35,10 @@ class TNVWMain : public QMainWindow {
 public:
     // args as the program got them (args[0] is the program); splash may be null and is
     // closed by FormShow.
-    TNVWMain(const QStringList& args, TSplashWindow* splash = nullptr);
+    // programDir is where the default settings file and "EXCLUDE.TXT" are looked for
+    // (a host directory; the program's own folder when empty).
+    TNVWMain(const QStringList& args, TSplashWindow* splash = nullptr,
+             const QString& programDir = QString());
     ~TNVWMain() override;
 
     // The routine through which the window reports to the user: kind 0 warning, 1 error,
@@ -57,6 +64,11 @@ public:
     void UpdateCaption();
     void RefreshStatusBar();
 
+    // Pushes the options into every control: runs each step that a control registered
+    // with AddApplyStep, in order.
+    void ApplyOptions();
+    void AddApplyStep(std::function<void(const TOptions&)> step);
+
 signals:
     // The start file was looked up (found or not) and the start-up is complete.
     void StartupShown();
@@ -76,6 +88,11 @@ private:
     void PrepareClose();
     void FormDestroy();
 
+    void LoadAndApplySettings();
+    void CollectAndSaveSettings();
+    void RegisterApplySteps();
+    void ApplyListOptions(TDirView* list, TOxListView* view, const TListSettings& settings);
+    void CollectListSettings(TDirView* list, TOxListView* view, TListSettings& settings);
     void CreateControls();
     TOxListView* CreateFileWindow(TDirView* list, const QString& name);
     void ConnectList(TDirView* list);
@@ -115,5 +132,6 @@ private:
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;
+    std::vector<std::function<void(const TOptions&)>> FApplySteps;
     QSystemTrayIcon* FTrayIcon = nullptr;
 };

@@ -27,16 +27,23 @@ QString TOxRegistry::FileName() const {
 }
 
 QString TOxRegistry::group(const QString& section) const {
+    if (section.isEmpty())
+        return FPrefix;
     return FPrefix.isEmpty() ? section : FPrefix + u'/' + section;
+}
+
+QString TOxRegistry::path(const QString& section, const QString& key) const {
+    const QString g = group(section);
+    return g.isEmpty() ? key : g + u'/' + key;
 }
 
 std::optional<QString> TOxRegistry::read(const QString& section, const QString& key) const {
     if (FIni)
         return FIni->Value(section, key);
-    const QString path = group(section) + u'/' + key;
-    if (!FSettings->contains(path))
+    const QString where = path(section, key);
+    if (!FSettings->contains(where))
         return std::nullopt;
-    return FSettings->value(path).toString();
+    return FSettings->value(where).toString();
 }
 
 QString TOxRegistry::ReadString(const QString& section, const QString& key,
@@ -78,21 +85,21 @@ void TOxRegistry::WriteString(const QString& section, const QString& key, const 
     if (FIni)
         FIni->SetValue(section, key, value);
     else
-        FSettings->setValue(group(section) + u'/' + key, value);
+        FSettings->setValue(path(section, key), value);
 }
 
 void TOxRegistry::WriteInteger(const QString& section, const QString& key, int value) {
     if (FIni)
         FIni->SetValue(section, key, QString::number(value));
     else
-        FSettings->setValue(group(section) + u'/' + key, value);
+        FSettings->setValue(path(section, key), value);
 }
 
 void TOxRegistry::WriteBool(const QString& section, const QString& key, bool value) {
     if (FIni)
         FIni->SetValue(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
     else
-        FSettings->setValue(group(section) + u'/' + key, value);
+        FSettings->setValue(path(section, key), value);
 }
 
 void TOxRegistry::EraseSection(const QString& section) {

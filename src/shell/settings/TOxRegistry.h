@@ -44,6 +44,8 @@ private:
     TOxRegistry() = default;
     std::optional<QString> read(const QString& section, const QString& key) const;
     QString group(const QString& section) const;
+    // The native store's key of a value; an empty section means the base key itself.
+    QString path(const QString& section, const QString& key) const;
 
     std::unique_ptr<TIniFile> FIni;
     std::unique_ptr<QSettings> FSettings;
