@@ -23,7 +23,7 @@ public:
     TDirView* DirView() const { return FView; }
     TDirViewModel* DirModel() const { return FModel; }
 
-    // Column widths as designed for both file windows.
+    // The column widths both file windows start with.
     static constexpr int kColumnWidths[5] = {110, 80, 110, 130, 35};
 
 signals:

@@ -1,0 +1,156 @@
+// Loads a directory of 100,000 empty files through a file list (enumerate, filter, build the
+// records, sort by name, until OnLoaded) against `ls -l` of the same directory in the same
+// run, warm cache, best of three. Also reports the heap the loaded list holds per entry
+// beyond the names, and times a re-sort by size and a mask change on the loaded list.
+
+#include "filelist/TDirView.h"
+#include "platform/DriveMap.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kFiles = 100000;
+constexpr int kRuns = 3;
+
+using Clock = std::chrono::steady_clock;
+
+bool createFiles(const QByteArray& dir) {
+    const int dirFd = open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0)
+        return false;
+    char name[32];
+    for (int i = 0; i < kFiles; ++i) {
+        std::snprintf(name, sizeof name, "Document %06d.txt", i);
+        const int fd = openat(dirFd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return false;
+        close(fd);
+    }
+    close(dirFd);
+    return true;
+}
+
+double seconds(const std::function<void()>& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double best(const std::function<void()>& run) {
+    run(); // warm the caches once
+    double result = 1e9;
+    for (int i = 0; i < kRuns; ++i)
+        result = std::min(result, seconds(run));
+    return result;
+}
+
+void runUntilLoaded(TDirView& view, const std::function<void()>& start) {
+    QEventLoop loop;
+    const QMetaObject::Connection done =
+        QObject::connect(&view, &TDirView::OnLoaded, &loop, &QEventLoop::quit);
+    start();
+    if (view.Loading())
+        loop.exec();
+    QObject::disconnect(done);
+}
+
+void lsLong(const QByteArray& dir) {
+    const QByteArray command = "ls -l '" + dir + "' >/dev/null";
+    if (std::system(command.constData()) != 0)
+        std::fprintf(stderr, "ls -l failed\n");
+}
+
+size_t heapInUse() {
+    malloc_trim(0);
+    return mallinfo2().uordblks;
+}
+
+// What the names alone take: the same names as deep copies.
+size_t namesHeap(const TDirView& view) {
+    const size_t before = heapInUse();
+    std::vector<QString> names;
+    names.reserve(size_t(view.Count()));
+    for (int i = 0; i < view.Count(); ++i)
+        names.emplace_back(view.Item(i).Name.constData(), view.Item(i).Name.size());
+    const size_t after = heapInUse();
+    return after - before;
+}
+
+long peakKib() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+void report(const char* name, double ours, double ref) {
+    std::printf("%s ours=%.4f ref=%.4f ratio=%.2f\n", name, ours, ref, ours / ref);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QString parent = qEnvironmentVariableIsSet("NORVANE_BENCH_DIR")
+                               ? qEnvironmentVariable("NORVANE_BENCH_DIR")
+                               : QStringLiteral("/tmp");
+    QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
+    const QByteArray dir = QFile::encodeName(tmp.path() + QStringLiteral("/c"));
+    if (!tmp.isValid() || mkdir(dir.constData(), 0755) != 0 || !createFiles(dir)) {
+        std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
+        return 1;
+    }
+    const QString mapPath = tmp.path() + QStringLiteral("/drives.ini");
+    QFile map(mapPath);
+    if (!map.open(QIODevice::WriteOnly) || map.write("[C]\nPath=" + dir + "\nType=fixed\n") < 0)
+        return 1;
+    map.close();
+    platform::DriveMap::setInstance(platform::DriveMap::fromMapFile(mapPath));
+
+    const double ref = best([&] { lsLong(dir); });
+    TDirView view;
+    const size_t heapBefore = heapInUse();
+    const double ours =
+        best([&] { runUntilLoaded(view, [&] { view.Load(QStringLiteral("C:\\")); }); });
+    if (view.Count() != kFiles + 1)
+        std::fprintf(stderr, "listed %d entries, expected %d\n", view.Count(), kFiles + 1);
+    const size_t heapLoaded = heapInUse();
+    const size_t names = namesHeap(view);
+    const double perEntry = (double(heapLoaded - heapBefore) - double(names)) / view.Count();
+    std::printf("dirload_100k ours=%.4f ref=%.4f ratio=%.2f peak_kib=%ld bytes_per_entry=%.0f\n",
+                ours, ref, ours / ref, peakKib(), perEntry);
+    std::fflush(stdout);
+
+    bool descending = false;
+    report("dirload_100k_resort_size", best([&] {
+               view.SetSort(scSize, descending);
+               descending = !descending;
+           }),
+           ours);
+    view.SetSort(scName, true);
+    bool narrow = false;
+    report("dirload_100k_mask_change", best([&] {
+               narrow = !narrow;
+               runUntilLoaded(view, [&] {
+                   view.SetMask(narrow ? QStringLiteral("*0.txt") : QStringLiteral("*.*"));
+               });
+           }),
+           ours);
+    view.SetMask(QStringLiteral("*.*"));
+    return 0;
+}

@@ -1,0 +1,363 @@
+#include "DirViewChecks.h"
+#include "TestEnvironment.h"
+#include "filelist/TDirView.h"
+#include "platform/FileAttributes.h"
+#include "platform/Win32Error.h"
+#include "support/DriveFixture.h"
+
+#include <QMimeDatabase>
+#include <QTest>
+
+using namespace platform;
+
+namespace {
+
+constexpr qint64 k3GB = 3221225472;
+
+// Signals of one list, recorded from construction on.
+struct Spies {
+    explicit Spies(TDirView& view)
+        : started(&view, &TDirView::OnStartLoading), loaded(&view, &TDirView::OnLoaded),
+          updated(&view, &TDirView::OnDirUpdated), errors(&view, &TDirView::OnError),
+          selection(&view, &TDirView::OnSelectItemNew) {}
+    QSignalSpy started;
+    QSignalSpy loaded;
+    QSignalSpy updated;
+    QSignalSpy errors;
+    QSignalSpy selection;
+};
+
+QStringList sorted(QStringList names) {
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+using Tweak = std::function<void(TDirView&)>;
+Q_DECLARE_METATYPE(Tweak)
+
+class TestDirView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestEnvironment> env;
+    std::unique_ptr<DriveFixture> fx;
+
+    // C:\ holds a.txt (100 bytes), b.doc (5), big.bin (3 GB, sparse), .hidden (1) and Sub.
+    void makeRoot() {
+        fx->makeFile(QStringLiteral("c/a.txt"), QByteArray(100, 'a'));
+        fx->makeFile(QStringLiteral("c/b.doc"), "12345");
+        fx->makeFile(QStringLiteral("c/.hidden"), "h");
+        QFile big(fx->path(QStringLiteral("c/big.bin")));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(k3GB));
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/Sub"))));
+    }
+
+    void load(TDirView& view, Spies& spies, const QString& path) {
+        const int before = int(spies.loaded.count());
+        view.Load(path);
+        QVERIFY(waitForSignals(spies.loaded, before + 1));
+        checkInvariants(view);
+    }
+
+private slots:
+    void initTestCase() { env = std::make_unique<TestEnvironment>(); }
+    void init() {
+        fx = std::make_unique<DriveFixture>();
+        makeRoot();
+    }
+    void cleanup() { fx.reset(); }
+
+    void loadsADriveRootWithParentAndTotals() {
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, QStringLiteral("C:\\"));
+        QCOMPARE(view.Path(), QStringLiteral("C:\\"));
+        QVERIFY(view.PathValid());
+        QCOMPARE(sorted(itemNames(view)),
+                 sorted({"..", "Sub", "a.txt", "b.doc", "big.bin", ".hidden"}));
+        QVERIFY(view.Item(0).IsParentEntry);
+        QVERIFY(view.Item(0).Attributes & FileAttributeDirectory);
+        QVERIFY(view.Item(0).LastWriteTime != 0);
+        QCOMPARE(view.CellText(0, scType), QStringLiteral("Übergeordneter Dateiordner"));
+        QCOMPARE(view.TotalSize(), quint64(100 + 5 + 1) + quint64(k3GB));
+        QCOMPARE(view.FileCount(), 4);
+        QCOMPARE(view.DirCount(), 1);
+        QCOMPARE(spies.started.count(), 1);
+        QCOMPARE(spies.updated.count(), 1);
+        QCOMPARE(spies.errors.count(), 0);
+
+        view.SetPath(QStringLiteral("C:\\Sub\\"));
+        QVERIFY(waitForSignals(spies.loaded, 2));
+        checkInvariants(view);
+        QCOMPARE(view.Path(), QStringLiteral("C:\\Sub"));
+        QCOMPARE(view.PreviousPath(), QStringLiteral("C:\\"));
+        QCOMPARE(itemNames(view), QStringList{".."});
+        QCOMPARE(view.TotalSize(), quint64(0));
+    }
+
+    void filtersApplyToFilesOnly_data() {
+        QTest::addColumn<Tweak>("tweak");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("no filter")
+            << Tweak([](TDirView&) {})
+            << QStringList{"..", "Sub", "a.txt", "b.doc", "big.bin", ".hidden"};
+        QTest::newRow("mask keeps directories")
+            << Tweak([](TDirView& v) { v.SetMask(QStringLiteral("*.txt")); })
+            << QStringList{"..", "Sub", "a.txt"};
+        QTest::newRow("directories hidden") << Tweak([](TDirView& v) {
+            v.SetMask(QStringLiteral("*.doc"));
+            v.SetShowDirectories(false);
+        }) << QStringList{"..", "b.doc"};
+        QTest::newRow("hidden excluded") << Tweak([](TDirView& v) {
+            TFilterCriteria c;
+            c.SelHidden = SelNo;
+            v.SetCriteria(c);
+        }) << QStringList{"..", "Sub", "a.txt", "b.doc", "big.bin"};
+        QTest::newRow("3 GB file counts as 2147483647") << Tweak([](TDirView& v) {
+            TFilterCriteria c;
+            c.SelFileSizeFrom = 1000;
+            v.SetCriteria(c);
+        }) << QStringList{"..", "Sub", "big.bin"};
+    }
+    void filtersApplyToFilesOnly() {
+        QFETCH(Tweak, tweak);
+        QFETCH(QStringList, expected);
+        TDirView view;
+        Spies spies(view);
+        tweak(view);
+        load(view, spies, QStringLiteral("C:\\"));
+        QCOMPARE(sorted(itemNames(view)), sorted(expected));
+    }
+
+    void unreadablePathsReportErrors_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected");
+
+        QTest::newRow("missing directory")
+            << "C:\\NoSuch" << int(ERROR_FILE_NOT_FOUND) << QStringList{".."};
+        QTest::newRow("a file, not a directory")
+            << "C:\\a.txt" << int(ERROR_PATH_NOT_FOUND) << QStringList{".."};
+        QTest::newRow("drive without medium")
+            << "E:\\" << int(ERROR_NOT_READY) << QStringList{".."};
+        QTest::newRow("unknown drive")
+            << "Q:\\Dir" << int(ERROR_PATH_NOT_FOUND) << QStringList{".."};
+        QTest::newRow("empty path: nothing to report") << "" << -1 << QStringList{};
+    }
+    void unreadablePathsReportErrors() {
+        QFETCH(QString, path);
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, path);
+        QVERIFY(!view.PathValid());
+        QCOMPARE(itemNames(view), expected);
+        QCOMPARE(spies.updated.count(), 0);
+        QCOMPARE(spies.loaded.count(), 1);
+        if (code < 0) {
+            QCOMPARE(spies.errors.count(), 0);
+            return;
+        }
+        QCOMPARE(spies.errors.count(), 1);
+        QCOMPARE(spies.errors.at(0).at(0).toString(), view.Path());
+        QCOMPARE(spies.errors.at(0).at(1).toUInt(), quint32(code));
+    }
+
+    // Requests during a load stop it; one reload of the last path follows, and nothing of
+    // the stopped loads arrives later.
+    void laterRequestWins() {
+        for (int i = 0; i < 3000; ++i)
+            fx->makeFile(QStringLiteral("c/Big/f%1.txt").arg(i));
+        fx->makeFile(QStringLiteral("c/Small/s.txt"));
+        fx->makeFile(QStringLiteral("c/Other/o.txt"));
+        TDirView view;
+        Spies spies(view);
+        view.Load(QStringLiteral("C:\\Big"));
+        QVERIFY(view.Loading());
+        view.Load(QStringLiteral("C:\\Small"));
+        view.Load(QStringLiteral("C:\\Other"));
+        QVERIFY(waitForSignals(spies.loaded));
+        checkInvariants(view);
+        QCOMPARE(view.Path(), QStringLiteral("C:\\Other"));
+        QCOMPARE(itemNames(view), (QStringList{"..", "o.txt"}));
+        QCOMPARE(spies.started.count(), 2);
+        QCOMPARE(spies.updated.count(), 1);
+        QVERIFY(!spies.loaded.wait(300));
+        QCOMPARE(itemNames(view), (QStringList{"..", "o.txt"}));
+    }
+
+    void suspendedRequestsRunOnceOnResume() {
+        fx->makeFile(QStringLiteral("c/Other/o.txt"));
+        TDirView view;
+        Spies spies(view);
+        view.SuspendUpdates();
+        view.ResumeUpdates();
+        QCOMPARE(spies.started.count(), 0);
+
+        view.SuspendUpdates();
+        view.SetPath(QStringLiteral("C:\\"));
+        view.SetPath(QStringLiteral("C:\\Other"));
+        QVERIFY(view.UpdatePending());
+        QCOMPARE(spies.started.count(), 0);
+        QCOMPARE(view.Count(), 0);
+        view.ResumeUpdates();
+        QVERIFY(waitForSignals(spies.loaded));
+        checkInvariants(view);
+        QCOMPARE(spies.started.count(), 1);
+        QCOMPARE(itemNames(view), (QStringList{"..", "o.txt"}));
+        QVERIFY(!view.UpdatePending());
+
+        // With a valid path, resuming brings the list up to date with the disk.
+        view.SuspendUpdates();
+        fx->makeFile(QStringLiteral("c/Other/p.txt"));
+        view.Update();
+        QCOMPARE(spies.started.count(), 1);
+        view.ResumeUpdates();
+        QVERIFY(waitForSignals(spies.loaded, 2));
+        checkInvariants(view);
+        QCOMPARE(itemNames(view), (QStringList{"..", "o.txt", "p.txt"}));
+    }
+
+    void selectionKeepsTheSelectedSize() {
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, QStringLiteral("C:\\"));
+        view.SetSelected(0, view.Count() - 1, true);
+        checkInvariants(view);
+        QCOMPARE(view.SelCount(), view.Count() - 1);
+        QCOMPARE(view.SelectedSize(), view.TotalSize());
+        QCOMPARE(spies.selection.count(), 1);
+
+        const int big = view.IndexOf(QStringLiteral("big.bin"));
+        view.SetSelected(big, big, false);
+        QCOMPARE(view.SelectedSize(), quint64(106));
+        view.SetSelected(big, big, false);
+        QCOMPARE(spies.selection.count(), 2);
+
+        // Selection travels with the items when they are sorted.
+        view.SetSort(scSize, false);
+        checkInvariants(view);
+        QVERIFY(!view.Item(view.IndexOf(QStringLiteral("big.bin"))).Selected);
+        QVERIFY(view.Item(view.IndexOf(QStringLiteral("a.txt"))).Selected);
+
+        // A scanned directory size counts once known, in the total and the selection.
+        view.SetItemSize(view.IndexOf(QStringLiteral("Sub")), 4096);
+        checkInvariants(view);
+        QCOMPARE(view.SelectedSize(), quint64(106 + 4096));
+
+        view.Reload();
+        QVERIFY(waitForSignals(spies.loaded, 2));
+        checkInvariants(view);
+        QCOMPARE(view.SelectedSize(), quint64(0));
+    }
+
+    void sortFollowsColumnAndDirection_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<bool>("dirsOnTop");
+        QTest::addColumn<QString>("last");
+
+        QTest::newRow("size descending: directories last") << 1 << false << false << "Sub";
+        QTest::newRow("size descending, directories on top") << 1 << false << true << ".hidden";
+        QTest::newRow("type") << 2 << true << false << QString();
+        QTest::newRow("date descending") << 3 << false << false << "Sub";
+        QTest::newRow("attributes") << 4 << true << false << QString();
+    }
+    void sortFollowsColumnAndDirection() {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(bool, dirsOnTop);
+        QFETCH(QString, last);
+        TDirView view;
+        Spies spies(view);
+        QSignalSpy sortChanged(&view, &TDirView::SortChanged);
+        view.SetDirsOnTop(dirsOnTop);
+        load(view, spies, QStringLiteral("C:\\"));
+        view.SetSort(column, ascending);
+        QCOMPARE(sortChanged.count(), 1);
+        checkInvariants(view);
+        QVERIFY(view.Item(0).IsParentEntry);
+        if (!last.isEmpty())
+            QCOMPARE(view.Item(view.Count() - 1).Name, last);
+    }
+
+    void ownerMayRefuseItems() {
+        TDirView view;
+        Spies spies(view);
+        connect(&view, &TDirView::OnAddFile, this, [](const TFileRec& rec, bool* accept) {
+            *accept = rec.Name != QLatin1String("big.bin");
+        });
+        load(view, spies, QStringLiteral("C:\\"));
+        QVERIFY(!itemNames(view).contains(QStringLiteral("big.bin")));
+        QCOMPARE(view.TotalSize(), quint64(106));
+    }
+
+    void displayNamesFollowTheSettings() {
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, QStringLiteral("C:\\"));
+        view.SetShowExtension(false);
+        checkInvariants(view);
+        QStringList shown;
+        for (int i = 0; i < view.Count(); ++i)
+            shown << view.CellText(i, scName);
+        QCOMPARE(sorted(shown), sorted({"..", "Sub", "a", "b", "big", ".hidden"}));
+        view.SetFileNameDisplay(fndCap);
+        checkInvariants(view);
+        QCOMPARE(view.CellText(view.IndexOf(QStringLiteral("a.txt")), scName), QStringLiteral("A"));
+        QCOMPARE(view.CellText(view.IndexOf(QStringLiteral("a.txt")), scAttributes),
+                 QStringLiteral("A"));
+    }
+
+    void maskChangeReloadsAndShowsInTheCaption() {
+        TDirView view;
+        Spies spies(view);
+        view.SetShowMaskInHeader(true);
+        load(view, spies, QStringLiteral("C:\\"));
+        QCOMPARE(view.ColumnCaption(0), QStringLiteral("Name"));
+        view.SetMask(QStringLiteral(" *.txt, *.doc "));
+        QCOMPARE(view.Mask(), QStringLiteral("*.txt;*.doc"));
+        QCOMPARE(view.ColumnCaption(0), QStringLiteral("Name (*.txt;*.doc)"));
+        QVERIFY(waitForSignals(spies.loaded, 2));
+        checkInvariants(view);
+        QCOMPARE(sorted(itemNames(view)), sorted({"..", "Sub", "a.txt", "b.doc"}));
+        view.SetMask(QString());
+        QCOMPARE(view.ColumnCaption(0), QStringLiteral("Name"));
+    }
+
+    void cellTexts() {
+        // Type names come from the name alone: this "picture" holds text.
+        fx->makeFile(QStringLiteral("c/T/fake.png"), "just text");
+        fx->makeFile(QStringLiteral("c/T/x.abcdefg"), "1");
+        fx->makeFile(QStringLiteral("c/T/y.abcdefh"), QByteArray(1536, 'y'));
+        fx->makeFile(QStringLiteral("c/T/Makefile"));
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/Dir"))));
+        TDirView view;
+        Spies spies(view);
+        view.SetAbbreviatedSize(true);
+        view.SetAttrSpace(QStringLiteral("_"));
+        load(view, spies, QStringLiteral("C:\\T"));
+        const auto cell = [&](const char* name, int column) {
+            return view.CellText(view.IndexOf(QString::fromLatin1(name)), column);
+        };
+        QCOMPARE(cell("fake.png", scType),
+                 QMimeDatabase().mimeTypeForName(QStringLiteral("image/png")).comment());
+        // Cached by the whole extension: two extensions alike in their first five letters.
+        QCOMPARE(cell("x.abcdefg", scType), QStringLiteral("Datei ABCDEFG"));
+        QCOMPARE(cell("y.abcdefh", scType), QStringLiteral("Datei ABCDEFH"));
+        QCOMPARE(cell("Makefile", scType), QStringLiteral("Datei"));
+        QCOMPARE(cell("y.abcdefh", scSize), QStringLiteral("2 KB"));
+        QCOMPARE(cell("Makefile", scSize), QStringLiteral("0 KB"));
+        QCOMPARE(cell("Dir", scSize), QString());
+        QCOMPARE(cell("fake.png", scAttributes), QStringLiteral("__a___"));
+        QVERIFY(!cell("fake.png", scDate).isEmpty());
+        view.SetSortByExtension(true);
+        QCOMPARE(cell("x.abcdefg", scType), QStringLiteral("ABCDE"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDirView)
+#include "tst_dirview.moc"

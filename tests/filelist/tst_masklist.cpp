@@ -1,0 +1,121 @@
+#include "filelist/TMaskList.h"
+
+#include <QTest>
+
+class TestMaskList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void matches_data() {
+        QTest::addColumn<QString>("masks");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("expected");
+
+        QTest::newRow("star matches all") << "*"
+                                          << "anything.at.all" << true;
+        QTest::newRow("star dot star, no dot in name") << "*.*"
+                                                       << "README" << true;
+        QTest::newRow("empty list matches all") << ""
+                                                << "x" << true;
+        QTest::newRow("extension") << "*.txt"
+                                   << "a.txt" << true;
+        QTest::newRow("extension not at end") << "*.txt"
+                                              << "a.txt.bak" << false;
+        QTest::newRow("case-insensitive") << "*.TXT"
+                                          << "Notes.Txt" << true;
+        QTest::newRow("locale lower case") << "Ä*"
+                                           << "ärger.txt" << true;
+        QTest::newRow("star dot: no extension") << "*."
+                                                << "Makefile" << true;
+        QTest::newRow("star dot: with extension") << "*."
+                                                  << "a.txt" << false;
+        QTest::newRow("plain mask, dot left over") << "readme"
+                                                   << "README" << false;
+        QTest::newRow("plain mask with dot") << "readme."
+                                             << "README" << true;
+        QTest::newRow("plain mask equal") << "a.txt"
+                                          << "A.TXT" << true;
+        QTest::newRow("question mark one char") << "?.txt"
+                                                << "a.txt" << true;
+        QTest::newRow("question mark not two") << "?.txt"
+                                               << "ab.txt" << false;
+        QTest::newRow("question mark at end of name") << "a?c"
+                                                      << "ac" << false;
+        QTest::newRow("stars in order") << "a*b*c."
+                                        << "axxbyyc" << true;
+        QTest::newRow("stars out of order") << "a*b*c"
+                                            << "acb" << false;
+        QTest::newRow("trailing star pending") << "a*"
+                                               << "abc.def" << true;
+        // A star takes as much as the rest of the mask needs, not just up to the first
+        // occurrence of the next literal.
+        QTest::newRow("star over dots") << "*.???"
+                                        << "photo.2020.jpg" << true;
+        QTest::newRow("star before single") << "a*b?.txt"
+                                            << "abxbz.txt" << true;
+        QTest::newRow("star then literal twice") << "*x*.txt"
+                                                 << "x1x2.txt" << true;
+        QTest::newRow("star over dots, too long") << "*.???"
+                                                  << "photo.jpeg" << false;
+        QTest::newRow("second mask") << "*.txt;*.doc"
+                                     << "a.doc" << true;
+        QTest::newRow("mask with blank") << "*.txt; *.doc"
+                                         << "a.doc" << false;
+        QTest::newRow("trailing separator") << "*.txt;"
+                                            << "a.txt" << true;
+        QTest::newRow("empty mask between separators") << "*.txt;;*.doc"
+                                                       << "a.doc" << true;
+        QTest::newRow("only empty masks") << "a;;"
+                                          << "x" << false;
+        QTest::newRow("repeated masks") << "*.c;*.c;*.h"
+                                        << "x.h" << true;
+    }
+    void matches() {
+        QFETCH(QString, masks);
+        QFETCH(QString, name);
+        QFETCH(bool, expected);
+        QCOMPARE(TMaskList(masks).Matches(name), expected);
+    }
+
+    void normalize_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("blanks and comma") << "  *.txt, *.doc  "
+                                          << "*.txt;*.doc";
+        QTest::newRow("empty") << ""
+                               << "*.*";
+        QTest::newRow("only blanks") << "   "
+                                     << "*.*";
+        QTest::newRow("runs of separators") << "*.TXT ;; , *.Doc"
+                                            << "*.txt;*.doc";
+        QTest::newRow("blank separates") << "A B,C"
+                                         << "a;b;c";
+        QTest::newRow("only ASCII lower-cased") << "ÄRGER.TXT"
+                                                << "Ärger.txt";
+        QTest::newRow("trailing separator kept") << "*.c;"
+                                                 << "*.c;";
+    }
+    void normalize() {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        QCOMPARE(TMaskList::Normalize(text), expected);
+    }
+
+    // The blank after the comma only separates when the text goes through Normalize.
+    void normalizedTextMatchesWhatTheRawListDoesNot() {
+        const QString typed = QStringLiteral(" *.txt, *.doc ");
+        QVERIFY(TMaskList(TMaskList::Normalize(typed)).Matches(QStringLiteral("a.doc")));
+        QVERIFY(!TMaskList(QStringLiteral("*.txt; *.doc")).Matches(QStringLiteral("a.doc")));
+    }
+
+    void matchesAllShortcut() {
+        QVERIFY(TMaskList().MatchesAll());
+        QVERIFY(TMaskList(QStringLiteral("*.*")).MatchesAll());
+        QVERIFY(TMaskList(QStringLiteral("*.txt;*")).MatchesAll());
+        QVERIFY(!TMaskList(QStringLiteral("*.txt")).MatchesAll());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMaskList)
+#include "tst_masklist.moc"
