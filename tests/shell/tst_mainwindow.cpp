@@ -8,6 +8,7 @@
 #include "support/DriveFixture.h"
 #include "tree/TDriveInfo.h"
 
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -26,7 +27,8 @@ class TestMainWindow : public QObject {
     }
 
     std::unique_ptr<TNVWMain> start(const QStringList& args) {
-        auto window = std::make_unique<TNVWMain>(QStringList{QStringLiteral("norvane")} + args);
+        auto window = std::make_unique<TNVWMain>(QStringList{QStringLiteral("norvane")} + args,
+                                                 nullptr, fx->path(QStringLiteral("program")));
         QSignalSpy shown(window.get(), &TNVWMain::StartupShown);
         window->show();
         if (shown.isEmpty())
@@ -67,6 +69,11 @@ private slots:
         qputenv("NORVANE_AUTOMATION", fx->path(QStringLiteral("automation.log")).toLocal8Bit());
         qputenv("TMPDIR", fx->path(QString()).toLocal8Bit());
         qputenv("XDG_RUNTIME_DIR", fx->path(QString()).toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", fx->path(QStringLiteral("config")).toLocal8Bit());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           fx->path(QStringLiteral("config")));
+        // Settings from an earlier run, so no first-start message interferes.
+        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\n");
         TDriveInfo::Create(DriveMap::instance()).Load();
     }
     void cleanup() {
@@ -106,7 +113,8 @@ private slots:
     void startFileVanishedBeforeListing() {
         fx->makeFile(QStringLiteral("c/T/DATA/BRIEF.TXT"));
         auto window = std::make_unique<TNVWMain>(
-            QStringList{QStringLiteral("norvane"), QStringLiteral("C:\\T\\DATA\\BRIEF.TXT")});
+            QStringList{QStringLiteral("norvane"), QStringLiteral("C:\\T\\DATA\\BRIEF.TXT")},
+            nullptr, fx->path(QStringLiteral("program")));
         // The file goes between the command line and the listing.
         QFile::remove(fx->path(QStringLiteral("c/T/DATA/BRIEF.TXT")));
         window->LV1->Reload();

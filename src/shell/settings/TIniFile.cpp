@@ -14,6 +14,8 @@ TIniFile::TIniFile(QString fileName) : FFileName(std::move(fileName)) {
 }
 
 void TIniFile::parse(const QByteArray& bytes) {
+    if (bytes.isEmpty())
+        return;
     for (QByteArray raw : bytes.split('\n')) {
         if (raw.endsWith('\r'))
             raw.chop(1);
