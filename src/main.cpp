@@ -3,15 +3,20 @@
 #include "shell/TNVWMain.h"
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSplashWindow.h"
+#include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
 
 int main(int argc, char* argv[]) {
     TNorvaneApplication app(argc, argv);
     TDriveInfo::Create(platform::DriveMap::instance()).Load();
-    auto* splash = new TSplashWindow;
-    splash->setAttribute(Qt::WA_DeleteOnClose);
-    splash->ShowNow();
+    TSplashWindow* splash = nullptr;
+    if (ReadShowLogo()) {
+        splash = new TSplashWindow;
+        splash->setAttribute(Qt::WA_DeleteOnClose);
+        splash->ShowNow();
+    }
     TNVWMain window(app.arguments(), splash);
+    // SIGTERM and SIGINT close the window as the user would: settings saved, files removed.
     platform::installTerminationHandler([&window] { window.close(); });
     window.show();
     return app.exec();

@@ -5,6 +5,7 @@
 #include "platform/TempFiles.h"
 #include "shell/TNVWMain.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
 #include "tree/TDriveInfo.h"
 
@@ -78,6 +79,7 @@ private slots:
     }
     void cleanup() {
         qunsetenv("NORVANE_AUTOMATION");
+        Options() = TOptions();
         fx.reset();
     }
 
@@ -129,6 +131,29 @@ private slots:
             {QStringLiteral("/N"), QStringLiteral("C:\\T"), QStringLiteral("c:\\t\\data\\sub")});
         QTRY_COMPARE(window->LV2->Path(), QStringLiteral("C:\\T\\DATA\\Sub"));
         QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+    }
+
+    void settingsComeBackAtTheNextStart() {
+        QFile::remove(fx->path(QStringLiteral("program/NORVAXE.INI")));
+        auto window = start({QStringLiteral("C:\\T")});
+        QCOMPARE(log(),
+                 QStringLiteral("MSG\tError\tOK\t0\tDie Initialisierungsdatei %1 ist nicht "
+                                "vorhanden. Es werden die Standardeinstellungen verwendet.\n")
+                     .arg(fx->path(QStringLiteral("program/NORVAXE.INI"))));
+        window->setGeometry(QRect(40, 60, 700, 500));
+        window->LV1->SetSort(1, false);
+        window->close();
+        window.reset();
+        QVERIFY(QFile::exists(fx->path(QStringLiteral("program/NORVAXE.INI"))));
+
+        Options() = TOptions();
+        window = start({});
+        QCOMPARE(window->geometry(), QRect(40, 60, 700, 500));
+        QCOMPARE(window->LV1->SortColumn(), 1);
+        QVERIFY(!window->LV1->SortAscending());
+        // The remembered directory of the first window is where it was left.
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+        QCOMPARE(log().count(QStringLiteral("MSG")), 1);
     }
 
     void closingLeavesNoTemporaryFile() {
