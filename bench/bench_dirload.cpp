@@ -3,6 +3,7 @@
 // run, warm cache, best of three. Also reports the heap the loaded list holds per entry
 // beyond the names, and times a re-sort by size and a mask change on the loaded list.
 
+#include "BenchSupport.h"
 #include "filelist/TDirView.h"
 #include "platform/DriveMap.h"
 
@@ -28,22 +29,6 @@ constexpr int kFiles = 100000;
 constexpr int kRuns = 3;
 
 using Clock = std::chrono::steady_clock;
-
-bool createFiles(const QByteArray& dir) {
-    const int dirFd = open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd < 0)
-        return false;
-    char name[32];
-    for (int i = 0; i < kFiles; ++i) {
-        std::snprintf(name, sizeof name, "Document %06d.txt", i);
-        const int fd = openat(dirFd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        close(fd);
-    }
-    close(dirFd);
-    return true;
-}
 
 double seconds(const std::function<void()>& run) {
     const auto start = Clock::now();
@@ -111,7 +96,7 @@ int main(int argc, char** argv) {
                                : QStringLiteral("/tmp");
     QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
     const QByteArray dir = QFile::encodeName(tmp.path() + QStringLiteral("/c"));
-    if (!tmp.isValid() || mkdir(dir.constData(), 0755) != 0 || !createFiles(dir)) {
+    if (!tmp.isValid() || mkdir(dir.constData(), 0755) != 0 || !createEmptyFiles(dir, kFiles)) {
         std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
         return 1;
     }

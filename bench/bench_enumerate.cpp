@@ -4,6 +4,8 @@
 #include "platform/FileAttributes.h"
 #include "platform/FindFile.h"
 
+#include "BenchSupport.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,22 +31,6 @@ struct Totals {
     qint64 entries = 0;
     qint64 bytes = 0;
 };
-
-bool createFiles(const QByteArray& dir) {
-    const int dirFd = open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd < 0)
-        return false;
-    char name[32];
-    for (int i = 0; i < kFiles; ++i) {
-        std::snprintf(name, sizeof name, "Document %06d.txt", i);
-        const int fd = openat(dirFd, name, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return false;
-        close(fd);
-    }
-    close(dirFd);
-    return true;
-}
 
 // The reference: what any lister must do at least.
 Totals plainReaddirStatx(const QByteArray& dir, bool readXattr) {
@@ -149,7 +135,7 @@ int main() {
                                : QStringLiteral("/tmp");
     QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
     const QByteArray dir = QFile::encodeName(tmp.path());
-    if (!tmp.isValid() || !createFiles(dir)) {
+    if (!tmp.isValid() || !createEmptyFiles(dir, kFiles)) {
         std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
         return 1;
     }

@@ -121,31 +121,27 @@ int TDriveInfo::ImageIndex(QChar drive) {
     return rec.ImageIndex;
 }
 
-QString TDriveInfo::DisplayName(QChar drive) {
+QString TDriveInfo::nameOf(QChar drive, QString TDriveInfoRec::*field,
+                           QString TDriveInfoRec::*readWhenEmpty) {
     TDriveInfoRec& rec = slot(drive);
     if (!rec.Valid)
         return QString(drive) + u':';
-    if (rec.DisplayName.isEmpty())
+    if ((rec.*readWhenEmpty).isEmpty())
         ReadDriveStatus(drive, dsDisplayName);
-    return rec.DisplayName;
+    return rec.*field;
+}
+
+QString TDriveInfo::DisplayName(QChar drive) {
+    return nameOf(drive, &TDriveInfoRec::DisplayName, &TDriveInfoRec::DisplayName);
 }
 
 QString TDriveInfo::PrettyName(QChar drive) {
-    TDriveInfoRec& rec = slot(drive);
-    if (!rec.Valid)
-        return QString(drive) + u':';
-    if (rec.PrettyName.isEmpty())
-        ReadDriveStatus(drive, dsDisplayName);
-    return rec.PrettyName;
+    return nameOf(drive, &TDriveInfoRec::PrettyName, &TDriveInfoRec::PrettyName);
 }
 
+// The long name is read together with the short one, so an empty short name decides.
 QString TDriveInfo::LongPrettyName(QChar drive) {
-    TDriveInfoRec& rec = slot(drive);
-    if (!rec.Valid)
-        return QString(drive) + u':';
-    if (rec.PrettyName.isEmpty())
-        ReadDriveStatus(drive, dsDisplayName);
-    return rec.LongPrettyName;
+    return nameOf(drive, &TDriveInfoRec::LongPrettyName, &TDriveInfoRec::PrettyName);
 }
 
 QString TDriveInfo::VolumeName(QChar drive, TVolumeDisplayStyle style) {

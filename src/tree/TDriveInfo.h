@@ -109,6 +109,8 @@ public:
 
 private:
     TDriveInfoRec& slot(QChar drive);
+    QString nameOf(QChar drive, QString TDriveInfoRec::*field,
+                   QString TDriveInfoRec::*readWhenEmpty);
     const TDriveInfoRec& slot(QChar drive) const;
     void readSize(QChar letter, TDriveInfoRec& rec, QString& label);
     void readDisplayName(QChar letter, TDriveInfoRec& rec, const QString& label, bool sizeRead);
