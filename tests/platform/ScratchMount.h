@@ -11,9 +11,10 @@
 // the DOS attributes cannot be stored.
 class ScratchMount {
 public:
-    explicit ScratchMount(const char* type) {
+    // options: the file system's mount options ("size=1m" makes a full disk of a tmpfs).
+    explicit ScratchMount(const char* type, const char* options = nullptr) {
         if (m_dir.isValid())
-            m_mounted = ::mount(type, path().constData(), type, 0, nullptr) == 0;
+            m_mounted = ::mount(type, path().constData(), type, 0, options) == 0;
     }
     ~ScratchMount() {
         if (m_mounted)
