@@ -123,14 +123,12 @@ void TCopyMoveJob::countTree(const QByteArray& host, const EntryStat& st) {
     FProgress.totalBytes += st.size;
     if (st.type != EntryType::Directory || stopped())
         return;
-    QList<QByteArray> names;
-    listDirectory(host, names);
-    for (const QByteArray& name : std::as_const(names)) {
-        EntryStat child;
-        const QByteArray path = host + '/' + name;
-        if (statEntry(path, child) == 0 &&
-            !(child.type == EntryType::Directory && child.identity.device != st.identity.device))
-            countTree(path, child);
+    QList<DirEntry> entries;
+    listDirectoryStat(host, entries);
+    for (const DirEntry& child : std::as_const(entries)) {
+        if (!(child.stat.type == EntryType::Directory &&
+              child.stat.identity.device != st.identity.device))
+            countTree(host + '/' + child.name, child.stat);
     }
 }
 
@@ -158,7 +156,10 @@ TFileJob::Step TCopyMoveJob::transfer(const TPlace& from, const EntryStat& st, T
                                       bool fresh) {
     if (stopped())
         return Step::Aborted;
-    FProgress.setCurrent(from.winName(), from.winParent(), to.winParent());
+    // Naming every small file would cost more than copying it: folders, top-level items and
+    // every 32nd file are shown, which a display refreshed a few times a second cannot tell.
+    if (!fresh || st.type == EntryType::Directory || (++FNamed & 31) == 0)
+        FProgress.setCurrent(from.winName(), from.winParent(), to.winParent());
     Collision collision = Collision::None;
     if (!fresh) {
         const Step resolved = resolveCollision(from, st, to, collision);
@@ -300,23 +301,20 @@ TFileJob::Step TCopyMoveJob::transferDirectory(const TPlace& from, const EntrySt
 
 TFileJob::Step TCopyMoveJob::transferChildren(const TPlace& from, const EntryStat& st,
                                               const TPlace& to, bool merge) {
-    QList<QByteArray> names;
-    Step step = attempt([&] { return names.clear(), listDirectory(from.host, names); },
+    QList<DirEntry> entries;
+    Step step = attempt([&] { return entries.clear(), listDirectoryStat(from.host, entries); },
                         [&](int e) { return systemError(e, from.win); });
     if (step != Step::Done)
         return step;
     bool skipped = false;
-    for (const QByteArray& name : std::as_const(names)) {
-        const TPlace child = from.child(name);
-        EntryStat cst;
-        step = attempt([&] { return statEntry(child.host, cst); },
-                       [&](int e) { return systemError(e, child.win); });
-        if (step == Step::Done && cst.type == EntryType::Directory &&
-            cst.identity.device != st.identity.device) {
+    for (const DirEntry& entry : std::as_const(entries)) {
+        const TPlace child = from.child(entry.name);
+        if (entry.stat.type == EntryType::Directory &&
+            entry.stat.identity.device != st.identity.device) {
             note(TFileOperationError{TFileErrorCode::MountPoint, 0, child.win, {}});
             step = Step::Skipped;
-        } else if (step == Step::Done) {
-            step = transfer(child, cst, to.child(name), !merge);
+        } else {
+            step = transfer(child, entry.stat, to.child(entry.name), !merge);
         }
         if (step == Step::Aborted)
             return step;

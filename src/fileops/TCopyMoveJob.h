@@ -83,5 +83,6 @@ private:
     // Windows names (case-folded) to host names, per target folder that existed before.
     QHash<QByteArray, QHash<QString, QByteArray>> FListings;
     QList<TPlace> FPendingDeletes;
+    quint32 FNamed = 0;
     QList<TUndoEntry> FUndo;
 };

@@ -55,6 +55,7 @@ void fillEntry(const struct stat& st, EntryStat& entry) {
     entry.identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
     entry.size = S_ISREG(st.st_mode) ? qint64(st.st_size) : 0;
     entry.mode = st.st_mode & 07777;
+    entry.owner = st.st_uid;
     entry.lastWrite = fileTimeFromTimespec(st.st_mtim);
 }
 
@@ -134,10 +135,13 @@ int readWriteChunk(int fromFd, int toFd, qint64& copied) {
 }
 
 // Copies everything from the current offsets to the end of the source.
-int copyData(const QByteArray& from, int fromFd, int toFd, const CopyProgress& progress,
-             qint64& total) {
+// Copies from the current offsets up to size bytes, or to the end when size is 0 (files that
+// report no size, as some virtual files do). The file as it was when opened is what is
+// copied: saving the extra call that finds the end is a tenth of a small file's cost.
+int copyData(const QByteArray& from, int fromFd, int toFd, qint64 size,
+             const CopyProgress& progress, qint64& total) {
     bool useRange = true;
-    for (;;) {
+    while (size == 0 || total < size) {
         if (const int injected = inject(FaultPoint::ReadData, from))
             return injected;
         qint64 copied = 0;
@@ -161,6 +165,7 @@ int copyData(const QByteArray& from, int fromFd, int toFd, const CopyProgress& p
         if (progress && !progress(copied))
             return ECANCELED;
     }
+    return 0;
 }
 
 QByteArray temporarySiblingName(const QByteArray& target) {
@@ -173,8 +178,20 @@ QByteArray temporarySiblingName(const QByteArray& target) {
 class PendingFile {
 public:
     ~PendingFile() {
-        if (!FTempName.isEmpty())
+        if (!FTempName.isEmpty() && isStillOurs())
             ::unlink(FTempName.constData());
+    }
+    // A new file is created exclusively under its own name, as cp does: an unnamed file
+    // costs a third more per small file on ext4 (orphan list), and there is nothing to keep
+    // whole. It is removed again unless placed.
+    int createNew(const QByteArray& target) {
+        FFd.reset(
+            ::open(target.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!FFd.valid())
+            return errno;
+        FTempName = target;
+        FInPlace = true;
+        return 0;
     }
     int create(const QByteArray& target) {
         FDir = parentOf(target);
@@ -199,6 +216,10 @@ public:
     int fd() const { return FFd.get(); }
 
     int place(const QByteArray& target, Placement placement) {
+        if (FInPlace) {
+            FTempName.clear();
+            return 0;
+        }
         if (FTempName.isEmpty()) {
             const int error = placement == Placement::NoReplace ? linkTo(target) : linkOver(target);
             return error;
@@ -240,8 +261,16 @@ private:
         return EEXIST;
     }
 
+    // The name still holds the file we wrote, so removing it removes nothing of anybody else.
+    bool isStillOurs() const {
+        struct stat named, open;
+        return ::lstat(FTempName.constData(), &named) == 0 && ::fstat(FFd.get(), &open) == 0 &&
+               named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+    }
+
     QByteArray FDir;
     QByteArray FTempName;
+    bool FInPlace = false;
     Fd FFd;
 };
 
@@ -366,6 +395,28 @@ int listDirectory(const QByteArray& path, QList<QByteArray>& names) {
     return error;
 }
 
+int listDirectoryStat(const QByteArray& path, QList<DirEntry>& entries) {
+    DIR* dir = ::opendir(path.constData());
+    if (!dir)
+        return errno;
+    const int fd = ::dirfd(dir);
+    errno = 0;
+    while (const dirent* e = ::readdir(dir)) {
+        if (qstrcmp(e->d_name, ".") == 0 || qstrcmp(e->d_name, "..") == 0)
+            continue;
+        struct stat st;
+        if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        DirEntry entry{QByteArray(e->d_name), {}};
+        fillEntry(st, entry.stat);
+        entries.append(std::move(entry));
+        errno = 0;
+    }
+    const int error = errno;
+    ::closedir(dir);
+    return error;
+}
+
 bool isSameOrInside(const QByteArray& dir, const FileIdentity& ancestor) {
     Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     while (fd.valid()) {
@@ -429,10 +480,11 @@ int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
     if (const int error = openSource(from, source, st))
         return error;
     PendingFile target;
-    if (const int error = target.create(to))
+    if (const int error =
+            placement == Placement::NoReplace ? target.createNew(to) : target.create(to))
         return error;
     qint64 copied = 0;
-    if (const int error = copyData(from, source.get(), target.fd(), progress, copied))
+    if (const int error = copyData(from, source.get(), target.fd(), st.st_size, progress, copied))
         return error;
     struct stat written;
     if (::fstat(target.fd(), &written) != 0)
@@ -525,6 +577,14 @@ int syncFileSystem(const QByteArray& path) {
     if (!fd.valid())
         return errno;
     return ::syncfs(fd.get()) == 0 ? 0 : errno;
+}
+
+quint32 currentUserId() {
+    return ::getuid();
+}
+
+int setMode(const QByteArray& path, quint32 mode) {
+    return ::chmod(path.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 QByteArray mountRootOf(const QByteArray& path) {

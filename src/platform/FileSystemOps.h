@@ -21,6 +21,7 @@ struct EntryStat {
     FileIdentity identity;
     qint64 size = 0;
     quint32 mode = 0; // permission bits (07777)
+    quint32 owner = 0;
     FileTime lastWrite = 0;
 };
 
@@ -31,6 +32,14 @@ int statTarget(const QByteArray& path, EntryStat& entry);
 
 // The names in a directory, without "." and "..", in the file system's order.
 int listDirectory(const QByteArray& path, QList<QByteArray>& names);
+
+// The entries of a directory with their lstat facts, read relative to the open directory (a
+// tree walk then costs no path lookups). An entry that vanished meanwhile is left out.
+struct DirEntry {
+    QByteArray name;
+    EntryStat stat;
+};
+int listDirectoryStat(const QByteArray& path, QList<DirEntry>& entries);
 
 // True when dir is the directory ancestor or lies below it, judged by device and inode of
 // every parent, so aliases and links in either path cannot hide it.
@@ -57,10 +66,11 @@ enum class Placement {
 // cancels the copy (ECANCELED).
 using CopyProgress = std::function<bool(qint64 bytes)>;
 
-// Copies the regular file from to to: the data goes into an unnamed file (O_TMPFILE) or a
-// temporary sibling in to's folder, gets from's mode bits, times and DOS attributes, is
-// checked against from's size, and only then appears under its name. Until then the target
-// is untouched, and on failure or cancel nothing of the copy is left. Data moves with
+// Copies the regular file from to to, with from's mode bits (without set-user/group-ID),
+// times and DOS attributes, and checks the size written. Replace writes into an unnamed file
+// (O_TMPFILE) or a temporary sibling in to's folder that is renamed over the target only when
+// complete, so until then the old file is whole. NoReplace creates to exclusively (EEXIST
+// when taken). On failure or cancel nothing of the copy is left. Data moves with
 // copy_file_range, falling back to read/write where the file systems cannot. A source that
 // is not a regular file is never opened for reading (EINVAL).
 int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
@@ -91,6 +101,12 @@ int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mod
 
 // Flushes the file system that holds path to its device (syncfs).
 int syncFileSystem(const QByteArray& path);
+
+// The real user id of the process (the freedesktop trash names its folders after it).
+quint32 currentUserId();
+
+// Sets the permission bits of path (a final link is followed).
+int setMode(const QByteArray& path, quint32 mode);
 
 // The mount point of the file system that holds path: the topmost of its parent folders on
 // the same device. Empty when path cannot be examined.
