@@ -12,7 +12,7 @@
 // the DOS attributes cannot be stored.
 class ScratchMount {
 public:
-    // options as mount(8) takes them, e.g. "size=64k" for a nearly full tmpfs.
+    // options: the file system's mount options ("size=1m" makes a full disk of a tmpfs).
     explicit ScratchMount(const char* type, const char* options = nullptr) {
         if (m_dir.isValid())
             m_mounted = ::mount(type, path().constData(), type, 0, options) == 0;

@@ -1,0 +1,443 @@
+#include "FileOpsFixture.h"
+
+#include "fileops/TFileOperationTexts.h"
+#include "platform/FileSystemOps.h"
+#include "platform/Win32Error.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace platform::fsops;
+
+namespace {
+
+QByteArray bigData(qsizetype size) {
+    QByteArray data(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        data[i] = char((i * 13 + i / 1000) & 0xFF);
+    return data;
+}
+
+// A tree of files spread over folders, with the content of each file naming it.
+void makeTree(FileOpsFixture& f, const QString& root, int folders, int files) {
+    for (int d = 0; d < folders; ++d)
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("%1\\d%2\\f%3.txt").arg(root).arg(d).arg(i);
+            f.makeFile(name, name.toUtf8());
+        }
+}
+
+} // namespace
+
+class TestFileOperator : public QObject {
+    Q_OBJECT
+
+private slots:
+    void copyIntoFolderAndUndoDeletesOnlyTheCopies() {
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\a.txt", "a");
+        f.makeFile("C:\\src\\b.txt", "b");
+        f.makeFile("C:\\src\\sub\\c.txt", "c");
+        f.makeFile("C:\\dst\\old.txt", "old");
+        QCOMPARE(::chmod(qPrintable(f.host("C:\\src\\a.txt")), 0604), 0);
+        QVERIFY(f.run(foCopy, {"C:\\src\\a.txt", "C:\\src\\b.txt", "C:\\src\\sub"}, {"C:\\dst"}));
+        QCOMPARE(f.names("C:\\dst"), QStringList({"a.txt", "b.txt", "old.txt", "sub"}));
+        QCOMPARE(f.read("C:\\dst\\sub\\c.txt"), QByteArray("c"));
+        QCOMPARE(QFileInfo(f.host("C:\\dst\\a.txt")).lastModified(),
+                 QFileInfo(f.host("C:\\src\\a.txt")).lastModified());
+        QCOMPARE(QFile::permissions(f.host("C:\\dst\\a.txt")),
+                 QFile::permissions(f.host("C:\\src\\a.txt")));
+        QCOMPARE(f.op.Result().created,
+                 QStringList({"C:\\dst\\a.txt", "C:\\dst\\b.txt", "C:\\dst\\sub"}));
+        QVERIFY(f.op.CanUndo());
+        QCOMPARE(f.op.LastOperation(), foCopy);
+
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\dst"), QStringList({"old.txt"}));
+        QCOMPARE(f.names("C:\\src"), QStringList({"a.txt", "b.txt", "sub"}));
+        QVERIFY(!f.op.CanUndo());
+        QVERIFY(f.ui.asked.isEmpty());
+    }
+
+    void duplicateInSameFolderAndUndoKeepsOriginal() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\x.txt", "x");
+        f.makeFile("C:\\a\\dir\\y", "y");
+        const TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir | foRenameOnCollision;
+        QVERIFY(f.run(foCopy, {"C:\\a\\x.txt", "C:\\a\\dir"}, {"C:\\a"}, flags));
+        QVERIFY(f.run(foCopy, {"C:\\a\\x.txt"}, {"C:\\a"}, flags));
+        QCOMPARE(f.names("C:\\a"), QStringList({"Kopie (2) von x.txt", "Kopie von dir",
+                                                "Kopie von x.txt", "dir", "x.txt"}));
+        QCOMPARE(f.op.Result().mappings.size(), 1);
+        QCOMPARE(f.op.Result().mappings.first().newPath, QString("C:\\a\\Kopie (2) von x.txt"));
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\a"),
+                 QStringList({"Kopie von dir", "Kopie von x.txt", "dir", "x.txt"}));
+        QCOMPARE(f.read("C:\\a\\x.txt"), QByteArray("x"));
+    }
+
+    void neverCopiesOntoOrIntoItself_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("code");
+        QTest::newRow("file onto itself") << "C:\\a\\x.txt"
+                                          << "C:\\a" << int(TFileErrorCode::SameFile);
+        QTest::newRow("folder onto itself") << "C:\\a"
+                                            << "C:\\" << int(TFileErrorCode::SameFile);
+        QTest::newRow("folder into itself") << "C:\\a"
+                                            << "C:\\a" << int(TFileErrorCode::IntoItself);
+        QTest::newRow("folder into its subfolder")
+            << "C:\\a"
+            << "C:\\a\\sub" << int(TFileErrorCode::IntoItself);
+        QTest::newRow("through another case") << "C:\\a"
+                                              << "C:\\A\\SUB" << int(TFileErrorCode::IntoItself);
+    }
+    void neverCopiesOntoOrIntoItself() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(int, code);
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\x.txt", "payload");
+        f.makeDir("C:\\a\\sub");
+        QVERIFY(!f.run(foCopy, {source}, {target}));
+        QCOMPARE(f.ui.asked.size(), 1);
+        QCOMPARE(f.op.Result().errors.size(), 1);
+        QCOMPARE(int(f.op.Result().errors.first().code), code);
+        QCOMPARE(f.names("C:\\a"), QStringList({"sub", "x.txt"}));
+        QCOMPARE(f.names("C:\\a\\sub"), QStringList());
+        QCOMPARE(f.read("C:\\a\\x.txt"), QByteArray("payload"));
+        QVERIFY(!f.run(foMove, {"C:\\a"}, {"C:\\a\\sub"}));
+        QCOMPARE(f.read("C:\\a\\x.txt"), QByteArray("payload"));
+    }
+
+    void overwriteAsksAndHonoursTheAnswer_data() {
+        QTest::addColumn<QList<TFileAnswer>>("answers");
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("aborted");
+        using A = TFileAnswer;
+        QTest::newRow("yes, no") << QList<A>{A::Yes, A::No} << QByteArray("new1")
+                                 << QByteArray("old2") << 2 << true;
+        QTest::newRow("yes to all")
+            << QList<A>{A::YesToAll} << QByteArray("new1") << QByteArray("new2") << 1 << false;
+        QTest::newRow("cancel") << QList<A>{A::Cancel} << QByteArray("old1") << QByteArray("old2")
+                                << 1 << true;
+    }
+    void overwriteAsksAndHonoursTheAnswer() {
+        QFETCH(QList<TFileAnswer>, answers);
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(int, questions);
+        QFETCH(bool, aborted);
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\one.txt", "new1");
+        f.makeFile("C:\\src\\two.txt", "new2");
+        f.makeFile("C:\\dst\\ONE.TXT", "old1"); // the same name in another case is taken
+        f.makeFile("C:\\dst\\two.txt", "old2");
+        f.ui.answers = answers;
+        f.run(foCopy, {"C:\\src\\one.txt", "C:\\src\\two.txt"}, {"C:\\dst"});
+        QCOMPARE(f.read("C:\\dst\\ONE.TXT"), first);
+        QCOMPARE(f.read("C:\\dst\\two.txt"), second);
+        QCOMPARE(f.names("C:\\dst"), QStringList({"ONE.TXT", "two.txt"}));
+        QCOMPARE(f.ui.asked.size(), questions);
+        QCOMPARE(f.op.AnyOperationsAborted(), aborted);
+        const TFileQuestion& q = f.ui.asked.first();
+        QCOMPARE(q.kind, TFileQuestionKind::Overwrite);
+        QCOMPARE(TFileOperationTexts::questionText(q),
+                 QString("Das Verzeichnis \"dst\" enthält bereits die Datei \"ONE.TXT\". Soll "
+                         "die vorhandene Datei überschrieben werden?"));
+        // Undo of the copy never deletes a file that was there before.
+        if (f.op.CanUndo()) {
+            QVERIFY(f.op.UndoExecute());
+            QCOMPARE(f.names("C:\\dst"), QStringList({"ONE.TXT", "two.txt"}));
+        }
+    }
+
+    void noConfirmationReplacesWithoutAsking() {
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\one.txt", "new");
+        f.makeFile("C:\\dst\\one.txt", "old");
+        QVERIFY(f.run(foCopy, {"C:\\src\\one.txt"}, {"C:\\dst"}, foNoConfirmation));
+        QCOMPARE(f.read("C:\\dst\\one.txt"), QByteArray("new"));
+        QVERIFY(f.ui.asked.isEmpty());
+        QVERIFY(!f.op.CanUndo());
+    }
+
+    void mergedFolderSurvivesUndo() {
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\docs\\new.txt", "new");
+        f.makeFile("C:\\src\\docs\\inner\\deep.txt", "deep");
+        f.makeFile("C:\\dst\\docs\\old.txt", "old");
+        f.ui.answers = {TFileAnswer::Yes};
+        QVERIFY(f.run(foCopy, {"C:\\src\\docs"}, {"C:\\dst"}));
+        QCOMPARE(f.ui.asked.first().kind, TFileQuestionKind::MergeFolder);
+        QCOMPARE(f.names("C:\\dst\\docs"), QStringList({"inner", "new.txt", "old.txt"}));
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\dst\\docs"), QStringList({"old.txt"}));
+    }
+
+    void moveReturnsEveryItemToItsOwnFolder() {
+        FileOpsFixture f;
+        f.makeFile("C:\\one\\a.txt", "a");
+        f.makeFile("C:\\two\\b.txt", "b");
+        f.makeDir("C:\\dst");
+        QVERIFY(f.run(foMove, {"C:\\one\\a.txt", "C:\\two\\b.txt"}, {"C:\\dst"}));
+        QCOMPARE(f.names("C:\\dst"), QStringList({"a.txt", "b.txt"}));
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\one"), QStringList({"a.txt"}));
+        QCOMPARE(f.names("C:\\two"), QStringList({"b.txt"}));
+        QCOMPARE(f.names("C:\\dst"), QStringList());
+        // The undone move can be undone again.
+        QVERIFY(f.op.CanUndo());
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\dst"), QStringList({"a.txt", "b.txt"}));
+    }
+
+    void moveAcrossDevicesAndBack() {
+        FileOpsFixture f;
+        if (!f.hasRam())
+            QSKIP("cannot mount a tmpfs here");
+        makeTree(f, "C:\\src\\tree", 3, 4);
+        f.makeFile("C:\\src\\big.bin", bigData(3 * 1024 * 1024));
+        QCOMPARE(::symlink("d0/f0.txt", qPrintable(f.host("C:\\src\\tree\\link"))), 0);
+        QVERIFY(f.run(foMove, {"C:\\src\\tree", "C:\\src\\big.bin"}, {"R:\\"}));
+        QCOMPARE(f.names("C:\\src"), QStringList());
+        QCOMPARE(f.read("R:\\tree\\d2\\f3.txt"), QByteArray("C:\\src\\tree\\d2\\f3.txt"));
+        QCOMPARE(f.read("R:\\big.bin"), bigData(3 * 1024 * 1024));
+        QVERIFY(QFileInfo(f.host("R:\\tree\\link")).isSymLink());
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("R:\\"), QStringList());
+        QCOMPARE(f.read("C:\\src\\tree\\d1\\f2.txt"), QByteArray("C:\\src\\tree\\d1\\f2.txt"));
+        QCOMPARE(f.read("C:\\src\\big.bin"), bigData(3 * 1024 * 1024));
+    }
+
+    void undoNeverReplacesWhatStandsAtTheOldName() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\x.txt", "moved");
+        f.makeDir("C:\\dst");
+        QVERIFY(f.run(foMove, {"C:\\a\\x.txt"}, {"C:\\dst"}));
+        f.makeFile("C:\\a\\x.txt", "newer");
+        QVERIFY(!f.op.UndoExecute());
+        QCOMPARE(f.op.Result().errors.first().code, TFileErrorCode::TargetExists);
+        QCOMPARE(f.read("C:\\a\\x.txt"), QByteArray("newer"));
+        QCOMPARE(f.read("C:\\dst\\x.txt"), QByteArray("moved"));
+        QVERIFY(f.ui.asked.isEmpty());
+    }
+
+    void renameAndUndo() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\old.txt", "x");
+        f.makeFile("C:\\a\\taken.txt", "t");
+        QVERIFY(f.run(foRename, {"C:\\a\\old.txt"}, {"C:\\a\\new.txt"},
+                      foAllowUndo | foNoConfirmation));
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\a"), QStringList({"old.txt", "taken.txt"}));
+        QVERIFY(f.op.UndoExecute());
+        QCOMPARE(f.names("C:\\a"), QStringList({"new.txt", "taken.txt"}));
+        // Never onto a taken name, in any case.
+        QVERIFY(!f.run(foRename, {"C:\\a\\new.txt"}, {"C:\\a\\TAKEN.TXT"}));
+        QCOMPARE(f.op.Result().errors.first().code, TFileErrorCode::TargetExists);
+        QCOMPARE(f.names("C:\\a"), QStringList({"new.txt", "taken.txt"}));
+        // Only the case of the name changes.
+        QVERIFY(f.run(foRename, {"C:\\a\\new.txt"}, {"C:\\a\\NEW.txt"}));
+        QCOMPARE(f.names("C:\\a"), QStringList({"NEW.txt", "taken.txt"}));
+        QVERIFY(f.ui.asked.isEmpty());
+    }
+
+    void multiRenameReportsAnyFailedPair() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\1", "1");
+        f.makeFile("C:\\a\\2", "2");
+        f.makeFile("C:\\a\\3", "3");
+        QVERIFY(f.run(foRename, {"C:\\a\\1", "C:\\a\\2"}, {"C:\\a\\1", "C:\\a\\2"}));
+        // The failed pair is in the middle: the last pair succeeding must not hide it.
+        QVERIFY(!f.run(foRename, {"C:\\a\\1", "C:\\a\\2", "C:\\a\\3"},
+                       {"C:\\a\\one", "C:\\a\\3", "C:\\a\\three"}));
+        QCOMPARE(f.names("C:\\a"), QStringList({"2", "one", "three"}));
+        QVERIFY(!f.op.CanUndo());
+    }
+
+    void cancelInTheMiddleOfALargeCopy() {
+        FileOpsFixture f;
+        f.makeFile("C:\\big.bin", bigData(48 * 1024 * 1024));
+        f.makeFile("C:\\dst\\big.bin", "old");
+        f.ui.answers = {TFileAnswer::Yes};
+        int chunks = 0;
+        setFaultInjector([&](FaultPoint point, const QByteArray&) {
+            if (point == FaultPoint::ReadData && ++chunks == 3 && f.ui.progress)
+                f.ui.progress->cancel();
+            return 0;
+        });
+        QVERIFY(!f.run(foCopy, {"C:\\big.bin"}, {"C:\\dst"}));
+        QVERIFY(f.op.Result().cancelled);
+        QCOMPARE(f.read("C:\\dst\\big.bin"), QByteArray("old"));
+        QCOMPARE(f.names("C:\\dst"), QStringList({"big.bin"}));
+        QCOMPARE(f.read("C:\\big.bin").size(), 48 * 1024 * 1024);
+    }
+
+    void cancelInTheMiddleOfAMoveAcrossDevicesLosesNothing() {
+        FileOpsFixture f;
+        if (!f.hasRam())
+            QSKIP("cannot mount a tmpfs here");
+        makeTree(f, "C:\\src", 4, 5);
+        int opened = 0;
+        setFaultInjector([&](FaultPoint point, const QByteArray&) {
+            if (point == FaultPoint::OpenSource && ++opened == 9 && f.ui.progress)
+                f.ui.progress->cancel();
+            return 0;
+        });
+        QVERIFY(!f.run(foMove, {"C:\\src"}, {"R:\\"}));
+        QVERIFY(f.op.Result().cancelled);
+        int total = 0;
+        for (int d = 0; d < 4; ++d)
+            for (int i = 0; i < 5; ++i) {
+                const QString rel = QStringLiteral("\\d%1\\f%2.txt").arg(d).arg(i);
+                const QByteArray content = ("C:\\src" + rel).toUtf8();
+                const bool atSource = f.exists("C:\\src" + rel);
+                const bool atTarget = f.exists("R:\\src" + rel);
+                QVERIFY2(atSource || atTarget, qPrintable(rel));
+                if (atSource)
+                    QCOMPARE(f.read("C:\\src" + rel), content);
+                if (atTarget)
+                    QCOMPARE(f.read("R:\\src" + rel), content);
+                total += atTarget;
+            }
+        QVERIFY(total > 0 && total < 20);
+    }
+
+    void fullTargetLeavesSourceAndNoPartialFile() {
+        FileOpsFixture f("size=1m");
+        if (!f.hasRam())
+            QSKIP("cannot mount a tmpfs here");
+        f.makeFile("C:\\src\\small.txt", "small");
+        f.makeFile("C:\\src\\big.bin", bigData(2 * 1024 * 1024));
+        f.ui.answers = {TFileAnswer::Skip};
+        QVERIFY(!f.run(foMove, {"C:\\src\\big.bin", "C:\\src\\small.txt"}, {"R:\\"}));
+        QCOMPARE(f.ui.asked.size(), 1);
+        const TFileOperationError error = f.ui.asked.first().error;
+        QCOMPARE(error.path, QString("C:\\src\\big.bin"));
+        QCOMPARE(TFileOperationTexts::reasonText(error),
+                 platform::systemErrorText(platform::ERROR_DISK_FULL));
+        QCOMPARE(f.names("R:\\"), QStringList({"small.txt"}));
+        QCOMPARE(f.read("C:\\src\\big.bin"), bigData(2 * 1024 * 1024));
+        QCOMPARE(f.names("C:\\src"), QStringList({"big.bin"}));
+    }
+
+    void vanishedSourceAndReadErrorAreReported_data() {
+        QTest::addColumn<bool>("vanish");
+        QTest::addColumn<TFileAnswer>("answer");
+        QTest::addColumn<QByteArray>("copied");
+        QTest::newRow("source vanishes, skip")
+            << true << TFileAnswer::Skip << QByteArray("<missing>");
+        QTest::newRow("read error, retry") << false << TFileAnswer::Retry << QByteArray("one");
+        QTest::newRow("read error, skip") << false << TFileAnswer::Skip << QByteArray("<missing>");
+    }
+    void vanishedSourceAndReadErrorAreReported() {
+        QFETCH(bool, vanish);
+        QFETCH(TFileAnswer, answer);
+        QFETCH(QByteArray, copied);
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\one.txt", "one");
+        f.makeFile("C:\\src\\two.txt", "two");
+        bool struck = false;
+        setFaultInjector([&](FaultPoint point, const QByteArray& path) {
+            if (struck || !path.endsWith("one.txt"))
+                return 0;
+            if (vanish && point == FaultPoint::OpenSource)
+                return struck = true, QFile::remove(QFile::decodeName(path)), 0;
+            if (!vanish && point == FaultPoint::ReadData)
+                return struck = true, EIO;
+            return 0;
+        });
+        f.ui.answers = {answer};
+        f.run(foCopy, {"C:\\src\\one.txt", "C:\\src\\two.txt"}, {"C:\\dst"});
+        QCOMPARE(f.ui.asked.size(), 1);
+        QCOMPARE(f.ui.asked.first().kind, TFileQuestionKind::Error);
+        QCOMPARE(f.ui.asked.first().error.systemError, vanish
+                                                           ? quint32(platform::ERROR_FILE_NOT_FOUND)
+                                                           : quint32(platform::ERROR_IO_DEVICE));
+        QCOMPARE(f.read("C:\\dst\\one.txt"), copied);
+        QCOMPARE(f.read("C:\\dst\\two.txt"), QByteArray("two"));
+        QCOMPARE(f.names("C:\\dst").size(), copied == "one" ? 2 : 1);
+        if (!vanish)
+            QCOMPARE(f.read("C:\\src\\one.txt"), QByteArray("one"));
+    }
+
+    void deleteNeverFollowsALinkOutOfTheTree_data() {
+        QTest::addColumn<TFileOperationFlags>("flags");
+        QTest::newRow("for good") << TFileOperationFlags(foNoConfirmation);
+        QTest::newRow("recycle bin") << TFileOperationFlags(foNoConfirmation | foAllowUndo);
+    }
+    void deleteNeverFollowsALinkOutOfTheTree() {
+        QFETCH(TFileOperationFlags, flags);
+        FileOpsFixture f;
+        f.makeFile("C:\\outside\\keep.txt", "keep");
+        f.makeFile("C:\\tree\\sub\\x.txt", "x");
+        QCOMPARE(
+            ::symlink(qPrintable(f.host("C:\\outside")), qPrintable(f.host("C:\\tree\\sub\\link"))),
+            0);
+        QVERIFY(f.run(foDelete, {"C:\\tree"}, {}, flags));
+        QVERIFY(!f.exists("C:\\tree"));
+        QCOMPARE(f.read("C:\\outside\\keep.txt"), QByteArray("keep"));
+        QVERIFY(!f.op.CanUndo());
+    }
+
+    void deleteAsksFirst() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a.txt", "a");
+        f.makeFile("C:\\b.txt", "b");
+        f.ui.answers = {TFileAnswer::No};
+        QVERIFY(!f.run(foDelete, {"C:\\a.txt", "C:\\b.txt"}, {}, {}));
+        QCOMPARE(f.ui.asked.size(), 1);
+        QCOMPARE(TFileOperationTexts::questionText(f.ui.asked.first()),
+                 QString("Sind Sie sicher, dass Sie diese 2 Elemente löschen möchten?"));
+        QVERIFY(f.exists("C:\\a.txt") && f.exists("C:\\b.txt"));
+        f.ui.answers = {TFileAnswer::Yes};
+        QVERIFY(f.run(foDelete, {"C:\\a.txt", "C:\\b.txt"}, {}, {}));
+        QVERIFY(!f.exists("C:\\a.txt") && !f.exists("C:\\b.txt"));
+    }
+
+    void specialFilesAreNeitherReadNorLost() {
+        FileOpsFixture f;
+        QVERIFY(QDir().mkpath(f.host("C:\\src")));
+        QCOMPARE(::mkfifo(qPrintable(f.host("C:\\src\\pipe")), 0644), 0);
+        f.makeFile("C:\\src\\file.txt", "f");
+        QVERIFY(f.run(foCopy, {"C:\\src"}, {"C:\\dst"}));
+        struct stat st;
+        QCOMPARE(::lstat(qPrintable(f.host("C:\\dst\\pipe")), &st), 0);
+        QVERIFY(S_ISFIFO(st.st_mode));
+        QCOMPARE(f.read("C:\\dst\\file.txt"), QByteArray("f"));
+    }
+
+    void missingTargetFolderIsCreatedAfterAsking() {
+        FileOpsFixture f;
+        f.makeFile("C:\\a.txt", "a");
+        f.makeFile("C:\\b.txt", "b");
+        f.ui.answers = {TFileAnswer::Yes};
+        QVERIFY(f.run(foCopy, {"C:\\a.txt", "C:\\b.txt"}, {"C:\\new\\deep"}, foAllowUndo));
+        QCOMPARE(f.ui.asked.first().kind, TFileQuestionKind::CreateFolder);
+        QCOMPARE(f.names("C:\\new\\deep"), QStringList({"a.txt", "b.txt"}));
+        // One source and a target that does not exist: the target is the copy's new name.
+        QVERIFY(f.run(foCopy, {"C:\\a.txt"}, {"C:\\renamed.txt"}));
+        QCOMPARE(f.read("C:\\renamed.txt"), QByteArray("a"));
+    }
+
+    void shellFlagWordRoundTrips() {
+        const TFileOperationFlags all = foAllowUndo | foConfirmMouse | foFilesOnly |
+                                        foMultiDestFiles | foNoConfirmation | foNoConfirmMkDir |
+                                        foRenameOnCollision | foSilent | foSimpleProgress |
+                                        foNoConnectedElements | foWantNukeWarning;
+        QCOMPARE(shellFlagsFromOptions(all), 0x63DFu);
+        QCOMPARE(optionsFromShellFlags(0x63DF), all);
+        QCOMPARE(shellFlagsFromOptions(foAllowUndo | foNoConfirmMkDir), 0x240u);
+        QCOMPARE(operationFromShellFunction(shellFunctionFromOperation(foRename)), foRename);
+        QCOMPARE(operationFromShellFunction(7), foCopy);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileOperator)
+#include "tst_fileoperator.moc"
