@@ -237,19 +237,7 @@ TFileJob::Step TCopyMoveJob::askReplace(TFileQuestionKind kind, const TPlace& fr
     question.target = existing.winParent();
     question.isFolder = kind == TFileQuestionKind::MergeFolder;
     Q_UNUSED(from);
-    switch (ask(question)) {
-    case TFileAnswer::YesToAll:
-        forAll = true;
-        return Step::Done;
-    case TFileAnswer::Yes:
-        return Step::Done;
-    case TFileAnswer::No:
-        markSkipped();
-        return Step::Skipped;
-    default:
-        abortRun();
-        return Step::Aborted;
-    }
+    return stepFor(ask(question), forAll);
 }
 
 // A move on one device is a rename. Returns false when the item lies on another device

@@ -99,19 +99,7 @@ TFileJob::Step TDeleteJob::askNuke(const TPlace& place, bool isFolder) {
     question.kind = TFileQuestionKind::NukeWarning;
     question.path = place.win;
     question.isFolder = isFolder;
-    switch (ask(question)) {
-    case TFileAnswer::YesToAll:
-        FNukeAll = true;
-        return Step::Done;
-    case TFileAnswer::Yes:
-        return Step::Done;
-    case TFileAnswer::No:
-        markSkipped();
-        return Step::Skipped;
-    default:
-        abortRun();
-        return Step::Aborted;
-    }
+    return stepFor(ask(question), FNukeAll);
 }
 
 TFileJob::Step TDeleteJob::deleteForGood(const TPlace& place) {

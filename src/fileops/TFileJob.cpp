@@ -110,3 +110,19 @@ TFileOperationError TFileJob::systemError(int error, const QString& path, const 
     result.target = target;
     return result;
 }
+
+TFileJob::Step TFileJob::stepFor(TFileAnswer answer, bool& forAll) {
+    switch (answer) {
+    case TFileAnswer::YesToAll:
+        forAll = true;
+        return Step::Done;
+    case TFileAnswer::Yes:
+        return Step::Done;
+    case TFileAnswer::No:
+        markSkipped();
+        return Step::Skipped;
+    default:
+        abortRun();
+        return Step::Aborted;
+    }
+}

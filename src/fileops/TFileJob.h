@@ -58,6 +58,9 @@ protected:
     // Records a failure without asking (undo runs, items passed over).
     void note(const TFileOperationError& error);
     void markSkipped() { FResult.anyAborted = true; }
+    // What a Yes / Yes to all / No / other answer to a confirmation means for the item:
+    // go on (Yes to all also sets forAll), skip it, or abort the run.
+    Step stepFor(TFileAnswer answer, bool& forAll);
     void abortRun();
     // Finishes the result: success unless an error, a skip or a cancel happened.
     void finish();
