@@ -199,12 +199,13 @@ void TNVWMain::CompleteStartup() {
 void TNVWMain::SelectDirectory(const QString& directory) {
     // The directory tree will select the directory's node here and drive the active
     // list through its binding; until it exists the list is pointed at the directory.
-    TDriveInfo& drives = TDriveInfo::Instance();
+    // A directory that cannot be read gives way to its drive's root, and that to C:.
+    QString root, rest;
+    const bool rooted = platform::splitWindowsRoot(directory, &root, &rest);
     QString target = directory;
-    const QChar drive = target.isEmpty() ? QChar() : target.at(0).toUpper();
-    if (!drives.IsValid(drive) || !TDriveInfo::IsShellFolderReadable(target))
-        target = TDriveInfo::IsShellFolderReadable(directory.left(3)) ? directory.left(3)
-                                                                      : QStringLiteral("C:\\");
+    if (!rooted || !TDriveInfo::Instance().IsValid(directory.at(0).toUpper()) ||
+        !TDriveInfo::IsShellFolderReadable(target))
+        target = rooted && TDriveInfo::IsShellFolderReadable(root) ? root : QStringLiteral("C:\\");
     FActiveList->SetPath(target);
 }
 
