@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/KnownFolders.h"
 #include "platform/TempFiles.h"
 
 #include <QDir>
@@ -8,7 +8,7 @@
 
 using namespace platform;
 
-class TestSpecialFolders : public QObject {
+class TestKnownFolders : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> FDir;
@@ -131,5 +131,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSpecialFolders)
-#include "tst_specialfolders.moc"
+QTEST_GUILESS_MAIN(TestKnownFolders)
+#include "tst_knownfolders.moc"
