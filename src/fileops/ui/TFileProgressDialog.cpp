@@ -1,7 +1,9 @@
 #include "fileops/ui/TFileProgressDialog.h"
 
+#include "platform/Locale.h"
 #include <QDialogButtonBox>
 #include <QLabel>
+
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -102,12 +104,15 @@ void TFileProgressDialog::refresh() {
                                               : 0.0;
         FBar->setValue(int(qBound(0.0, share, 1.0) * 1000));
     }
-    const QLocale locale;
+    // Numbers as the rest of the program writes them: German separators, KB and MB of 1024.
+    const QLocale locale = platform::formatLocale();
+    const auto size = [&](qint64 bytes) {
+        return locale.formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    };
     QString counts = QStringLiteral("%1 von %2 Elementen")
-                         .arg(locale.toString(doneItems), locale.toString(totalItems));
+                         .arg(platform::groupDigits(doneItems, locale),
+                              platform::groupDigits(totalItems, locale));
     if (totalBytes > 0)
-        counts +=
-            QStringLiteral(", %1 von %2")
-                .arg(locale.formattedDataSize(doneBytes), locale.formattedDataSize(totalBytes));
+        counts += QStringLiteral(", %1 von %2").arg(size(doneBytes), size(totalBytes));
     FCounts->setText(counts);
 }
