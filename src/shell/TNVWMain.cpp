@@ -125,7 +125,8 @@ void TNVWMain::CreateControls() {
     }
     FUpdateTimer = new QTimer(this);
     FUpdateTimer->setInterval(500);
-    connect(FUpdateTimer, &QTimer::timeout, this, &TNVWMain::RefreshStatusBar);
+    // The tick does not query network drives: a dead share would stall every tick.
+    connect(FUpdateTimer, &QTimer::timeout, this, [this] { RefreshStatusBar(false); });
     ConnectList(LV1);
     ConnectList(LV2);
     RegisterApplySteps();
@@ -146,7 +147,7 @@ void TNVWMain::ConnectList(TDirView* list) {
     connect(list, &TDirView::OnLoaded, this, [this, list] { ListLoaded(list); });
     connect(list, &TDirView::OnError, this,
             [this, list](const QString& path, quint32 code) { ListError(list, path, code); });
-    connect(list, &TDirView::OnDirUpdated, this, &TNVWMain::RefreshStatusBar);
+    connect(list, &TDirView::OnDirUpdated, this, [this] { RefreshStatusBar(); });
     connect(list, &TDirView::OnSelectItemNew, this, [this, list] {
         if (list == FActiveList)
             RefreshStatusBar();
@@ -246,7 +247,7 @@ void TNVWMain::ShowStartFile() {
             const QString path =
                 dir.endsWith(u'\\') ? dir + FStartFileName : dir + u'\\' + FStartFileName;
             if (const auto host = platform::toHostPath(path);
-                host && QFile::exists(QFile::decodeName(*host)))
+                host && platform::windowsPathExists(path))
                 index = FActiveList->IndexOf(platform::toWindowsPath(*host).section(u'\\', -1));
         }
         if (index >= 0) {
@@ -415,14 +416,15 @@ void TNVWMain::UpdateCaption() {
         FTrayIcon->setToolTip(caption);
 }
 
-void TNVWMain::RefreshStatusBar() {
+void TNVWMain::RefreshStatusBar(bool rereadRemote) {
     if (!FShown)
         return;
     const QString path = FActiveList->Path();
     if (!path.isEmpty() && path.at(0).isLetter()) {
         const QChar drive = path.at(0).toUpper();
         TDriveInfo& drives = TDriveInfo::Instance();
-        drives.ReadDriveStatus(drive, dsSize);
+        if (rereadRemote || drives.Data(drive).DriveType != dtRemote)
+            drives.ReadDriveStatus(drive, dsSize);
         const TDriveInfoRec rec = drives.Data(drive);
         FStatusPanels[0]->setText(DrivePanelText(drive, rec.DriveReady, rec.Size, rec.Free));
     } else if (!path.isEmpty()) {

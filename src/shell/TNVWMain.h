@@ -62,7 +62,9 @@ public:
     // Caption texts: the title, " - " and the active directory (a drive root by its name),
     // and the active list's mask when it filters.
     void UpdateCaption();
-    void RefreshStatusBar();
+    // Refreshes the three panels; the drive's sizes are read anew, on a network drive only
+    // when rereadRemote is set.
+    void RefreshStatusBar(bool rereadRemote = true);
 
     // Pushes the options into every control: runs each step that a control registered
     // with AddApplyStep, in order.
