@@ -120,7 +120,8 @@ void TNVWMain::CreateControls() {
     for (int i = 0; i < 3; ++i) {
         FStatusPanels[i] = new QLabel(this);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setAccessibleName(panelNames.at(i));
+        // The accessible name is the text itself, so a screen reader reads the numbers.
+        FStatusPanels[i]->setAccessibleDescription(panelNames.at(i));
         statusBar()->addWidget(FStatusPanels[i], i == 0 ? 0 : 1);
     }
     FUpdateTimer = new QTimer(this);
