@@ -136,7 +136,8 @@ private slots:
         QVERIFY(QFile::remove(f.host("C:\\goes.txt")));
         QVERIFY(gone.wait(5000));
         QCOMPARE(gone.first().first().toStringList(), QStringList({"C:\\goes.txt"}));
-        QCOMPARE(reported, QStringList({"C:\\goes.txt"}));
+        // The callback runs on this thread through its own queued call, after the signal.
+        QTRY_COMPARE(reported, QStringList({"C:\\goes.txt"}));
         delete owner; // its end stops the watching; the thread then frees itself
         QVERIFY(ended.wait(5000));
     }
