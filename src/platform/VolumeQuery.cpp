@@ -1,13 +1,13 @@
 #include "platform/VolumeQuery.h"
 
 #include "platform/MountTable.h"
+#include "platform/WinPath.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <condition_variable>
-#include <dirent.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -130,12 +130,8 @@ bool isReadableDirectory(const DriveEntry& drive) {
         return false;
     auto readable = std::make_shared<bool>(false);
     const QByteArray root = drive.hostRoot;
-    const bool answered = guarded(drive, [readable, root] {
-        if (DIR* dir = ::opendir(root.constData())) {
-            *readable = true;
-            ::closedir(dir);
-        }
-    });
+    const bool answered =
+        guarded(drive, [readable, root] { *readable = isListableDirectory(root); });
     return answered && *readable;
 }
 

@@ -174,6 +174,14 @@ bool windowsPathIsDirectory(const QString& windowsPath) {
     return host && ::stat(host->constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isListableDirectory(const QByteArray& hostDir) {
+    DIR* dir = ::opendir(hostDir.constData());
+    if (!dir)
+        return false;
+    ::closedir(dir);
+    return true;
+}
+
 bool isSameFile(const QByteArray& hostPathA, const QByteArray& hostPathB) {
     const auto a = fileIdentity(hostPathA);
     const auto b = fileIdentity(hostPathB);

@@ -43,6 +43,9 @@ bool isSameFile(const QByteArray& hostPathA, const QByteArray& hostPathB);
 bool windowsPathExists(const QString& windowsPath);
 bool windowsPathIsDirectory(const QString& windowsPath);
 
+// Whether a host directory can be listed (opened for reading its entries).
+bool isListableDirectory(const QByteArray& hostDir);
+
 // Splits a Windows path into its root ("C:\" or "\\SRV\SHARE\") and the rest.
 // Returns false for a path with no valid root.
 bool splitWindowsRoot(const QString& windowsPath, QString* root, QString* rest);

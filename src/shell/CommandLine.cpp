@@ -86,7 +86,7 @@ QString PathArgument(const QString& arg) {
     // Shown as it is stored: the case-insensitive lookup gives the real spelling.
     if (const auto host = platform::toHostPath(windows)) {
         const QString stored = platform::toWindowsPath(*host);
-        if (!stored.isEmpty() && platform::windowsPathExists(windows))
+        if (!stored.isEmpty() && platform::fileIdentity(*host, false))
             return stored;
     }
     return windows;

@@ -248,7 +248,7 @@ void TNVWMain::ShowStartFile() {
             const QString path =
                 dir.endsWith(u'\\') ? dir + FStartFileName : dir + u'\\' + FStartFileName;
             if (const auto host = platform::toHostPath(path);
-                host && platform::windowsPathExists(path))
+                host && platform::fileIdentity(*host, false))
                 index = FActiveList->IndexOf(platform::toWindowsPath(*host).section(u'\\', -1));
         }
         if (index >= 0) {

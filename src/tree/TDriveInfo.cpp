@@ -5,8 +5,6 @@
 
 #include <QCoreApplication>
 
-#include <dirent.h>
-
 namespace {
 
 std::unique_ptr<TDriveInfo>& instanceSlot() {
@@ -51,14 +49,6 @@ void makePrettyNames(QChar letter, TDriveInfoRec& rec) {
     if (cut >= 0)
         rec.PrettyName.truncate(cut);
     rec.LongPrettyName = rec.PrettyName;
-}
-
-bool canList(const QByteArray& hostDir) {
-    DIR* dir = ::opendir(hostDir.constData());
-    if (!dir)
-        return false;
-    ::closedir(dir);
-    return true;
 }
 
 } // namespace
@@ -296,5 +286,5 @@ bool TDriveInfo::IsShellFolderReadable(const QString& folder) {
     if (QCoreApplication::closingDown() || folder.isEmpty())
         return false;
     const auto host = platform::toHostPath(folder);
-    return host && canList(*host);
+    return host && platform::isListableDirectory(*host);
 }

@@ -1,8 +1,8 @@
-#include "TestEnvironment.h"
 #include "filelist/BaseUtils.h"
 #include "filelist/TFileRec.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
+#include "support/TestEnvironment.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
 #include "DirViewChecks.h"
-#include "TestEnvironment.h"
 #include "filelist/TDirView.h"
 #include "platform/FileAttributes.h"
 #include "platform/Win32Error.h"
 #include "support/DriveFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <QMimeDatabase>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "TestEnvironment.h"
 #include "filelist/FileSort.h"
 #include "platform/FileAttributes.h"
+#include "support/TestEnvironment.h"
 
 #include <QTest>
 

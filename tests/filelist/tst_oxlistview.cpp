@@ -1,9 +1,9 @@
 #include "DirViewChecks.h"
-#include "TestEnvironment.h"
 #include "filelist/TDirView.h"
 #include "filelist/TDirViewModel.h"
 #include "filelist/ui/TOxListView.h"
 #include "support/DriveFixture.h"
+#include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QHeaderView>
