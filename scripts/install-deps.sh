@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libzip-dev libarchive-dev
-  xvfb xauth fonts-dejavu-core util-linux
+  xvfb xauth x11-utils fonts-dejavu-core util-linux
 )
 
 missing=()

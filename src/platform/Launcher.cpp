@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -45,6 +46,17 @@ QByteArray absoluteIn(const QByteArray& directory, const QByteArray& path) {
 // missing but its folder exists, ENOTDIR when the folder is missing too.
 int missingFileErrno(const QByteArray& path) {
     return isDirectory(directoryOf(path)) ? ENOENT : ENOTDIR;
+}
+
+// A double click runs a file only when both its name and, through links, its own name
+// say it is a program, and its content is one.
+bool runsWhenOpened(const QByteArray& path) {
+    if (!isProgramName(path) || !isExecutableFile(path))
+        return false;
+    char* real = ::realpath(path.constData(), nullptr);
+    const bool targetIsProgram = real && isProgramName(QByteArray(real));
+    ::free(real);
+    return targetIsProgram;
 }
 
 // Checks a resolved program before starting it, as Windows refuses a non-program.
@@ -169,6 +181,17 @@ bool isExecutableFile(const QByteArray& hostPath) {
            start.startsWith("#!");
 }
 
+bool isProgramName(const QByteArray& fileName) {
+    static const QList<QByteArray> programExtensions{
+        "sh",  "bash", "zsh", "ksh", "csh", "tcsh",     "fish", "py",  "pl",  "rb", "lua",
+        "tcl", "php",  "run", "bin", "out", "appimage", "exe",  "com", "bat", "cmd"};
+    const QByteArray name = fileName.mid(fileName.lastIndexOf('/') + 1);
+    const qsizetype dot = name.lastIndexOf('.');
+    if (dot <= 0)
+        return true;
+    return programExtensions.contains(name.mid(dot + 1).toLower());
+}
+
 QByteArray shellQuote(const QByteArray& text) {
     QByteArray quoted = text;
     quoted.replace('\'', "'\\''");
@@ -234,7 +257,7 @@ quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory)
     struct stat st;
     if (::stat(path.constData(), &st) != 0)
         return launchErrorCode(errno == ENOENT ? missingFileErrno(path) : errno);
-    if (isExecutableFile(path))
+    if (runsWhenOpened(path))
         return startProgram({path}, workingDirectory);
     const QByteArray opener = firstFound({qgetenv("NORVANE_OPENER"), "xdg-open"});
     if (opener.isEmpty())

@@ -30,8 +30,13 @@ inline bool launchSucceeded(quint32 code) {
 quint32 launchErrorCode(int err);
 
 // True for a regular file (links followed) with an exec bit whose content starts with an
-// ELF header or "#!". Anything else is opened, not run.
+// ELF header or "#!": a program by content, which startProgram accepts.
 bool isExecutableFile(const QByteArray& hostPath);
+
+// True when a file name does not say that the file is a document: it has no extension
+// (".profile" has none), or one of programs and scripts (sh, py, AppImage, exe, ...),
+// compared case-insensitively.
+bool isProgramName(const QByteArray& fileName);
 
 // text as one POSIX shell word: in single quotes, each ' written as '\''.
 QByteArray shellQuote(const QByteArray& text);
@@ -54,9 +59,11 @@ QByteArray terminalEmulator();
 // working directory), LaunchAccessDenied, LaunchBadFormat, ... .
 quint32 startProgram(const QList<QByteArray>& argv, const QByteArray& workingDirectory = {});
 
-// Opens a file or folder as a double click would: an executable file is started; anything
-// else is handed, as one absolute path, to the desktop's default application ($NORVANE_OPENER
-// when set, else xdg-open). LaunchNoAssociation when there is no such application.
+// Opens a file or folder as a double click would: a file that is a program by content
+// (isExecutableFile) and by name (isProgramName, for the name given and, through links,
+// for the file's own name) is started, so a "Rechnung.pdf" with an exec bit and "#!" never
+// runs; anything else is handed, as one absolute path, to the desktop's default application
+// ($NORVANE_OPENER when set, else xdg-open). LaunchNoAssociation when there is no such application.
 quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory = {});
 
 // Runs a command line the user typed through the command interpreter ("-c"), in a

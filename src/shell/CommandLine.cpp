@@ -137,8 +137,17 @@ QString ChooseSecondDirectory(const QString& directory, TDriveInfo& drives) {
     const QChar drive = driveOf(directory);
     if (directory.isEmpty() || drive <= u'B' || !isRestorableDrive(drive, drives))
         return QStringLiteral("C:\\");
-    QString nearest = directory;
-    while (!platform::windowsPathIsDirectory(nearest) && nearest.size() > 3)
-        nearest = ParentDirectory(nearest);
+    return NearestExistingDirectory(directory);
+}
+
+QString NearestExistingDirectory(const QString& path) {
+    QString nearest = path;
+    while (!platform::windowsPathIsDirectory(nearest)) {
+        const QString parent = ParentDirectory(nearest);
+        // A root, or a path the helpers cannot shorten: there is nowhere left to go.
+        if (parent.size() >= nearest.size())
+            return QStringLiteral("C:\\");
+        nearest = parent;
+    }
     return nearest;
 }

@@ -56,3 +56,7 @@ QString ChooseSecondDirectory(const QString& directory, TDriveInfo& drives);
 
 // "C:\A\B" -> "C:\A"; "C:\A" -> "C:\"; a root stays itself.
 QString ParentDirectory(const QString& path);
+
+// The path itself when it is a directory, else the nearest of its parents that is one;
+// "C:\" when none is (a share that is gone, a path without a root such as "D:foo").
+QString NearestExistingDirectory(const QString& path);

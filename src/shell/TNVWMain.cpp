@@ -5,6 +5,7 @@
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
 #include "platform/Launcher.h"
+#include "platform/ProgramTitle.h"
 #include "platform/TempFiles.h"
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Norvane Pro/LX");
+const QString kTitle = QString::fromUtf8(platform::kProgramTitle);
 
 // Exceptions the user causes by input are reported, but never counted as faults.
 bool isUserInputError(const std::exception& e) {
@@ -343,9 +344,7 @@ void TNVWMain::ListLoaded(TDirView* list) {
     RefreshStatusBar();
     const QString path = list->Path();
     if (!list->PathValid() && path.size() > 3) {
-        QString nearest = path;
-        while (!platform::windowsPathIsDirectory(nearest) && nearest.size() > 3)
-            nearest = ParentDirectory(nearest);
+        const QString nearest = NearestExistingDirectory(path);
         if (nearest != path) {
             if (list == FActiveList)
                 SelectDirectory(nearest);

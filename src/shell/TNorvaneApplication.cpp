@@ -5,7 +5,6 @@
 TNorvaneApplication::TNorvaneApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Norvane Pro"));
     setOrganizationName(QStringLiteral("Norvane Pro"));
-    setApplicationDisplayName(QStringLiteral("Norvane Pro/LX"));
 }
 
 TNorvaneApplication* TNorvaneApplication::Instance() {

@@ -226,6 +226,48 @@ private slots:
         QVERIFY(!QFile::exists(QFile::decodeName(outOf("opener"))));
     }
 
+    // A double click runs only what is a program by content and by name; a document with
+    // an exec bit and "#!" inside (as archives and other systems leave them) is opened.
+    void openFileRunsOnlyProgramsByName_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("linkName");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("no extension") << QByteArray("tool") << QByteArray() << true;
+        QTest::newRow("dot file") << QByteArray(".profile") << QByteArray() << true;
+        QTest::newRow("script") << QByteArray("setup.SH") << QByteArray() << true;
+        QTest::newRow("appimage") << QByteArray("App.AppImage") << QByteArray() << true;
+        QTest::newRow("pdf") << QByteArray("Rechnung.pdf") << QByteArray() << false;
+        QTest::newRow("text") << QByteArray("liesmich.txt") << QByteArray() << false;
+        QTest::newRow("archive") << QByteArray("daten.tar.gz") << QByteArray() << false;
+        QTest::newRow("version number") << QByteArray("tool-1.2") << QByteArray() << false;
+        QTest::newRow("document link to a program")
+            << QByteArray("tool") << QByteArray("Rechnung.pdf") << false;
+        QTest::newRow("program link to a document")
+            << QByteArray("Rechnung.pdf") << QByteArray("tool") << false;
+    }
+    void openFileRunsOnlyProgramsByName() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, linkName);
+        QFETCH(bool, runs);
+        qputenv("NORVANE_OPENER", makeRecorder("opener"));
+        const QByteArray path = FRoot + '/' + name;
+        QVERIFY(writeFile(path, recorderScript(outOf("prog")), 0755));
+        QByteArray opened = path;
+        if (!linkName.isEmpty()) {
+            opened = FRoot + '/' + linkName;
+            QVERIFY(::symlink(path.constData(), opened.constData()) == 0);
+        }
+        QVERIFY(isExecutableFile(opened));
+        QCOMPARE(openFile(opened, FRoot), quint32(LaunchSucceeded));
+        if (runs) {
+            QCOMPARE(waitForRecord("prog"), expectedRecord(FRoot, {}));
+            QVERIFY(!QFile::exists(QFile::decodeName(outOf("opener"))));
+        } else {
+            QCOMPARE(waitForRecord("opener"), expectedRecord(FRoot, {opened}));
+            QVERIFY(!QFile::exists(QFile::decodeName(outOf("prog"))));
+        }
+    }
+
     void openFileFailures() {
         QVERIFY(writeFile(FRoot + "/doc.txt", "x", 0644));
         // Neither NORVANE_OPENER nor an xdg-open on PATH.

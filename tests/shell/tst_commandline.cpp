@@ -28,7 +28,7 @@ class TestCommandLine : public QObject {
 private slots:
     void init() {
         fx = std::make_unique<DriveFixture>(kMap);
-        for (const char* dir : {"d/Data", "e/Stick", "cd/Disc", "c/Work/Sub"})
+        for (const char* dir : {"d/Data", "e/Stick", "cd/Disc", "c/Work/Sub", "share"})
             QDir().mkpath(fx->path(QString::fromLatin1(dir)));
         fx->makeFile(QStringLiteral("d/Data/README.TXT"));
         fx->makeFile(QStringLiteral("d/Data/Long Document.txt"));
@@ -174,6 +174,13 @@ private slots:
                                << "C:\\";
         QTest::newRow("unknown drive") << "Q:\\"
                                        << "C:\\";
+        // Paths that cannot get shorter end the walk at "C:\" instead of looping.
+        QTest::newRow("drive relative") << "D:foo"
+                                        << "C:\\";
+        QTest::newRow("share gone") << "\\\\SRV\\GONE\\x"
+                                    << "C:\\";
+        QTest::newRow("share root gone") << "\\\\SERVER\\SHARE\\Gone\\Deeper"
+                                         << "\\\\SERVER\\SHARE";
     }
     void secondDirectory() {
         QFETCH(QString, given);

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +81,52 @@ private slots:
         QVERIFY(text.contains("StartDir=C:\\T\\DATA\r\n"));
         QVERIFY(QFile::exists(path(QStringLiteral("config/Norvane Pro/Norvane Pro.conf"))));
         QVERIFY(!QDir(runDir + u'/' + temp).exists() || QDir(runDir + u'/' + temp).isEmpty());
+    }
+
+    // Under X11 the window manager reads the caption as the design gives it, with nothing
+    // appended by the toolkit.
+    void x11CaptionReadsExactlyAsGiven() {
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        const QString xwininfo = QStandardPaths::findExecutable(QStringLiteral("xwininfo"));
+        if (xvfb.isEmpty() || xwininfo.isEmpty())
+            QSKIP("Xvfb or xwininfo is not installed");
+        QProcess server;
+        server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                            QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QVERIFY(server.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);
+        const QString display = u':' + QString::fromLatin1(server.readLine().trimmed());
+
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), display);
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(NORVANE_BINARY),
+                      {QStringLiteral("/I=") + path(QStringLiteral("settings.ini")),
+                       QStringLiteral("C:\\T\\DATA")});
+        QVERIFY(program.waitForStarted());
+        // xwininfo lists each window as: id "name": ("class" ...) geometry
+        const QRegularExpression mainWindow(QStringLiteral("\"(Norvane Pro/LX - [^\"]*)\""));
+        QString caption;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                QProcess info;
+                info.setProcessEnvironment(env);
+                info.start(xwininfo, {QStringLiteral("-root"), QStringLiteral("-tree")});
+                info.waitForFinished(5000);
+                const auto match =
+                    mainWindow.match(QString::fromUtf8(info.readAllStandardOutput()));
+                caption = match.captured(1);
+                return match.hasMatch();
+            }(),
+            60000);
+        QVERIFY2(caption.count(QStringLiteral("Norvane Pro")) == 1, qPrintable(caption));
+        QVERIFY2(!caption.contains(QChar(0x2014)), qPrintable(caption));
+        program.terminate();
+        QVERIFY(program.waitForFinished(20000));
+        server.terminate();
+        server.waitForFinished(5000);
     }
 };
 

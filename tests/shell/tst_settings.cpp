@@ -1,5 +1,6 @@
 #include "shell/settings/TOxRegistry.h"
 #include "shell/settings/TSettingsStore.h"
+#include "support/DriveFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -433,19 +434,28 @@ private slots:
         QTEST(entry.Params, "params");
     }
 
+    // A program found along the search path is stored as every other path is, as a
+    // Windows path; a relative entry of the search path is never searched.
     void firstStartFindsFunctionKeyPrograms() {
-        const QString bin = dir->filePath(QStringLiteral("bin"));
+        DriveFixture drives;
+        const QString bin = drives.path(QStringLiteral("c/usr/bin"));
         QDir().mkpath(bin);
         writeFile(bin + QStringLiteral("/tool"), "#!/bin/sh\n");
-        writeFile(
-            ini(),
-            "[FKeyShift]\r\nF2=Tool\xc2\xbbtool\xc2\xbb\r\nF3=Gone\xc2\xbbmissing\xc2\xbb\r\n");
+        QDir().mkpath(dir->filePath(QStringLiteral("relbin")));
+        writeFile(dir->filePath(QStringLiteral("relbin/rel")), "#!/bin/sh\n");
+        writeFile(ini(),
+                  "[FKeyShift]\r\nF2=Tool\xc2\xbbtool\xc2\xbb\r\nF3=Gone\xc2\xbbmissing\xc2\xbb\r\n"
+                  "F4=Rel\xc2\xbbrel\xc2\xbb\r\n");
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(dir->path());
         TOptions o;
         TLoadContext context;
-        context.SearchPath = "/nonexistent:" + bin.toLocal8Bit();
+        context.SearchPath = "/nonexistent:relbin:" + bin.toLocal8Bit();
         ReadSettings(*TOxRegistry::OnIniFile(ini()), o, context);
-        QCOMPARE(o.FKeys[0][1].Program, bin + QStringLiteral("/tool"));
+        QDir::setCurrent(previous);
+        QCOMPARE(o.FKeys[0][1].Program, QStringLiteral("C:\\usr\\bin\\tool"));
         QCOMPARE(o.FKeys[0][2].Program, QStringLiteral("missing"));
+        QCOMPARE(o.FKeys[0][3].Program, QStringLiteral("rel"));
         o.FirstStart = false;
         o.FKeys[0][1] = {};
         ReadSettings(*TOxRegistry::OnIniFile(ini()), o, context);

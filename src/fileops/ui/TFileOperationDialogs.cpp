@@ -3,6 +3,7 @@
 #include "fileops/TFileOperationTexts.h"
 #include "fileops/ui/TFileProgressDialog.h"
 #include "platform/Automation.h"
+#include "platform/ProgramTitle.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -71,7 +72,7 @@ TFileAnswer TFileOperationDialogs::askAutomated(const TFileQuestion& question) {
 }
 
 TFileAnswer TFileOperationDialogs::askUser(const TFileQuestion& question) {
-    QMessageBox box(iconOf(question), QStringLiteral("Norvane Pro/LX"),
+    QMessageBox box(iconOf(question), QString::fromUtf8(platform::kProgramTitle),
                     TFileOperationTexts::questionText(question), QMessageBox::NoButton,
                     FParentWindow);
     box.setObjectName(QStringLiteral("FileOperationQuestion"));

@@ -1,6 +1,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include "platform/Automation.h"
+#include "platform/ProgramTitle.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -90,7 +91,7 @@ int runBox(const QString& text, int kind, int helpContext, int buttons, QWidget*
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
     box.setIcon(iconOf(kind));
-    box.setWindowTitle(kind == MessageCustom ? QApplication::applicationDisplayName()
+    box.setWindowTitle(kind == MessageCustom ? QString::fromUtf8(kProgramTitle)
                                              : QString::fromUtf8(kKindCaptions[kind]));
     box.setAccessibleName(box.windowTitle());
     QHash<QAbstractButton*, int> results;

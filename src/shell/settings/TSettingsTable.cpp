@@ -2,7 +2,11 @@
 
 #include "shell/settings/TOxRegistry.h"
 
+#include "platform/NameMapping.h"
+#include "platform/WinPath.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -358,6 +362,24 @@ TSettingRow pairsRow(const QString& section, const QString& firstKey, const QStr
 
 // ---- Function keys ----
 
+// The Windows path of a program found in an absolute folder of the search path; the name
+// as it was when none holds it. A relative entry depends on the current folder at start
+// and is never searched: what is stored here is stored for good.
+QString programOnSearchPath(const QString& name, const QByteArray& searchPath) {
+    const QByteArray hostName = platform::windowsNameToHost(name);
+    for (const QByteArray& dir : searchPath.split(':')) {
+        if (!dir.startsWith('/'))
+            continue;
+        const QByteArray candidate = dir + '/' + hostName;
+        if (QFileInfo(QFile::decodeName(candidate)).isFile()) {
+            const QString windowsPath = platform::toWindowsPath(candidate);
+            if (!windowsPath.isEmpty())
+                return windowsPath;
+        }
+    }
+    return name;
+}
+
 TSettingRow fkeyRow(int set) {
     const QString section = set == 0 ? QStringLiteral("FKeyShift") : QStringLiteral("FKeyCtrl");
     return {section, QString(),
@@ -369,14 +391,7 @@ TSettingRow fkeyRow(int set) {
                     // On a first start a program named without a folder is looked up.
                     if (o.FirstStart && !entry.Program.isEmpty() &&
                         !entry.Program.contains(u'\\') && !entry.Program.contains(u'/')) {
-                        for (const QByteArray& dir : c.SearchPath.split(':')) {
-                            const QString candidate =
-                                QDir(QString::fromLocal8Bit(dir)).filePath(entry.Program);
-                            if (!dir.isEmpty() && QFileInfo(candidate).isFile()) {
-                                entry.Program = candidate;
-                                break;
-                            }
-                        }
+                        entry.Program = programOnSearchPath(entry.Program, c.SearchPath);
                     }
                     o.FKeys[size_t(set)][size_t(n)] = entry;
                 }

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace platform {
+
+// Replaces the file at hostPath with bytes so that a crash, a full disk or a failed write
+// leaves either the old content or the new one, never a mix or an empty file: the bytes go
+// to a new sibling created exclusively under a unique name, are made durable, and the
+// sibling is then renamed over the file. A file that exists keeps its mode bits; a new one
+// gets 0644 less the umask. A link at hostPath stays: the file it points to is replaced.
+// Returns 0, or the errno value of the step that failed (the sibling is then removed and
+// the old file is untouched).
+int writeFileAtomically(const QByteArray& hostPath, const QByteArray& bytes);
+
+} // namespace platform
