@@ -28,7 +28,11 @@ QString ExtensionOf(const QString& name) {
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot < 0)
         return {};
-    return name.mid(dot + 1, kMaxExtLength).toUpper();
+    QString ext = name.mid(dot + 1, kMaxExtLength);
+    // A fixed-size field is cut on a character boundary, never inside a surrogate pair.
+    if (!ext.isEmpty() && ext.back().isHighSurrogate() && name.size() > dot + 1 + kMaxExtLength)
+        ext.chop(1);
+    return ext.toUpper();
 }
 
 QString FullExtensionOf(const QString& name) {

@@ -28,5 +28,7 @@ QString TTypeNameCache::LookUp(const QString& fullExtension) const {
                 return comment.left(kMaxTypeNameLength);
         }
     }
-    return FFallback.arg(fullExtension).trimmed().left(kMaxTypeNameLength);
+    // The text names the extension as the list's extension field holds it, cut to its five
+    // characters; the cache itself stays keyed by the whole extension.
+    return FFallback.arg(ExtensionOf(u'.' + fullExtension)).trimmed().left(kMaxTypeNameLength);
 }

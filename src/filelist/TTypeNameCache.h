@@ -11,7 +11,8 @@
 class TTypeNameCache {
 public:
     // fallback is the text for a type the database does not know; "%1" stands for the
-    // extension ("Datei %1").
+    // extension as the list's extension field holds it ("Datei %1" gives "Datei ABCDE" for
+    // "x.abcdefg").
     explicit TTypeNameCache(QString fallback);
 
     // The type name of files with this extension: the whole extension, upper-cased, as

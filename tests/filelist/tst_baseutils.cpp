@@ -1,5 +1,6 @@
 #include "filelist/BaseUtils.h"
 #include "filelist/TFileRec.h"
+#include "filelist/TTypeNameCache.h"
 #include "platform/FileAttributes.h"
 #include "platform/FileTime.h"
 #include "support/TestEnvironment.h"
@@ -172,6 +173,12 @@ private slots:
         QTest::newRow("dot file") << ".bashrc"
                                   << "BASHR"
                                   << "BASHRC";
+        QTest::newRow("emoji on the cut")
+            << QStringLiteral("x.abcd\U0001F4C1") << QStringLiteral("ABCD")
+            << QStringLiteral("ABCD\U0001F4C1");
+        QTest::newRow("emoji inside")
+            << QStringLiteral("x.ab\U0001F4C1c") << QStringLiteral("AB\U0001F4C1C")
+            << QStringLiteral("AB\U0001F4C1C");
         QTest::newRow("umlaut") << "x.öl"
                                 << "ÖL"
                                 << "ÖL";
@@ -182,6 +189,16 @@ private slots:
         QFETCH(QString, fullExt);
         QCOMPARE(ExtensionOf(name), ext);
         QCOMPARE(FullExtensionOf(name), fullExt);
+    }
+
+    // Unknown types read with the five-character field, but each whole extension is an
+    // entry of its own, so ".HTMLX" never answers for ".HTML5".
+    void unknownTypesNameTheCutExtension() {
+        TTypeNameCache cache(QStringLiteral("Datei %1"));
+        QCOMPARE(cache.TypeName(QStringLiteral("ABCDEFG")), QStringLiteral("Datei ABCDE"));
+        QCOMPARE(cache.TypeName(QStringLiteral("ABCDEFH")), QStringLiteral("Datei ABCDE"));
+        QCOMPARE(cache.TypeName(QString()), QStringLiteral("Datei"));
+        QCOMPARE(cache.Size(), 3);
     }
 };
 
