@@ -61,7 +61,7 @@ void DriveMap::setInstance(std::unique_ptr<DriveMap> map) {
 
 std::unique_ptr<DriveMap> DriveMap::fromMapFile(const QString& path) {
     std::unique_ptr<DriveMap> map(
-        new DriveMap(Source::MapFile, QFileInfo(path).absoluteFilePath()));
+        new DriveMap(Source::MapFile, QFile::decodeName(absoluteHostPath(path))));
     map->load();
     map->watch();
     return map;

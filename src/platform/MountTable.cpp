@@ -5,50 +5,82 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
 
+// Values stay bytes: a path in the map is a host path and may hold any byte. Texts
+// (labels, share names) are read as UTF-8 where they are used.
 struct IniSection {
-    QString name;
-    QList<std::pair<QString, QString>> values;
-    QString value(const QString& key) const {
+    QByteArray name;
+    QList<std::pair<QByteArray, QByteArray>> values;
+    QByteArray bytes(const char* key) const {
         for (const auto& [k, v] : values) {
-            if (k.compare(key, Qt::CaseInsensitive) == 0)
+            if (qstricmp(k.constData(), key) == 0)
                 return v;
         }
         return {};
     }
+    QString value(const QString& key) const { return QString::fromUtf8(bytes(qPrintable(key))); }
     bool has(const QString& key) const {
         return std::any_of(values.cbegin(), values.cend(), [&](const auto& kv) {
-            return kv.first.compare(key, Qt::CaseInsensitive) == 0;
+            return qstricmp(kv.first.constData(), qPrintable(key)) == 0;
         });
     }
 };
 
+// Blanks and tabs only: other bytes at the ends of a value belong to it.
+QByteArray trimBlanks(const QByteArray& text) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && (text.at(begin) == ' ' || text.at(begin) == '\t'))
+        ++begin;
+    while (end > begin &&
+           (text.at(end - 1) == ' ' || text.at(end - 1) == '\t' || text.at(end - 1) == '\r'))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QByteArray readHostFile(const QByteArray& hostPath) {
+    QByteArray content;
+    const int fd = ::open(hostPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char buffer[16384];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        content.append(buffer, n);
+    ::close(fd);
+    return content;
+}
+
 // A deliberately small ini reader: the map file is written by tests and scripts, and
 // its keys ("\\SRV\SHARE") must be taken verbatim.
-QList<IniSection> readIni(const QString& path) {
+QList<IniSection> readIni(const QByteArray& hostPath) {
     QList<IniSection> sections;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return sections;
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-    for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+    for (const QByteArray& raw : readHostFile(hostPath).split('\n')) {
+        const QByteArray line = trimBlanks(raw);
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;
-        if (line.startsWith(u'[') && line.endsWith(u']')) {
-            sections.append(IniSection{line.mid(1, line.size() - 2).trimmed(), {}});
+        if (line.startsWith('[') && line.endsWith(']')) {
+            sections.append(IniSection{trimBlanks(line.mid(1, line.size() - 2)), {}});
             continue;
         }
-        const qsizetype eq = line.indexOf(u'=');
+        const qsizetype eq = line.indexOf('=');
         if (eq <= 0 || sections.isEmpty())
             continue;
-        sections.last().values.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+        sections.last().values.append({trimBlanks(line.left(eq)), trimBlanks(line.mid(eq + 1))});
     }
     return sections;
+}
+
+// A path of the map: absolute as it stands, else relative to the map file's folder.
+// Never a Qt resource, whatever its first character.
+QByteArray mapPath(const QByteArray& baseDir, const QByteArray& value) {
+    return value.startsWith('/') ? value : baseDir + '/' + value;
 }
 
 DriveType parseDriveType(const QString& text) {
@@ -100,7 +132,7 @@ DriveEntry entryFromSection(QChar letter, const IniSection& s) {
     e.letter = letter;
     e.type = s.has(QStringLiteral("Type")) ? parseDriveType(s.value(QStringLiteral("Type")))
                                            : DriveFixed;
-    e.hostRoot = withoutTrailingSlash(QFile::encodeName(s.value(QStringLiteral("Path"))));
+    e.hostRoot = withoutTrailingSlash(s.bytes("Path"));
     e.remoteName = s.value(QStringLiteral("Remote"));
     if (s.has(QStringLiteral("Ready")))
         e.ready = s.value(QStringLiteral("Ready")).toInt() != 0;
@@ -205,6 +237,13 @@ QChar nextFloppyLetter(const QHash<QByteArray, QChar>& sticky) {
 
 } // namespace
 
+QByteArray absoluteHostPath(const QString& path) {
+    const QByteArray host = QFile::encodeName(path);
+    if (host.startsWith('/'))
+        return host;
+    return QFile::encodeName(QDir::currentPath()) + '/' + host;
+}
+
 QList<QByteArray> systemOpticalDevices() {
     QList<QByteArray> devices;
     const QStringList names =
@@ -223,26 +262,26 @@ bool isNetworkFileSystem(const QByteArray& fsType) {
 
 DriveTable readDriveMapFile(const QString& path) {
     DriveTable table;
-    const QDir base = QFileInfo(path).absoluteDir();
-    for (const IniSection& section : readIni(path)) {
-        if (section.name.compare(QStringLiteral("Network"), Qt::CaseInsensitive) == 0) {
-            table.networkPresent = section.value(QStringLiteral("Present")).toInt() != 0;
+    const QByteArray file = absoluteHostPath(path);
+    const QByteArray base = file.left(file.lastIndexOf('/'));
+    for (const IniSection& section : readIni(file)) {
+        if (qstricmp(section.name.constData(), "Network") == 0) {
+            table.networkPresent = section.bytes("Present").toInt() != 0;
             for (const auto& [key, value] : section.values) {
-                if (key.startsWith(QLatin1String("\\\\")))
-                    table.shares.append({key, withoutTrailingSlash(QFile::encodeName(
-                                                  base.absoluteFilePath(value)))});
+                if (key.startsWith("\\\\"))
+                    table.shares.append(
+                        {QString::fromUtf8(key), withoutTrailingSlash(mapPath(base, value))});
             }
             continue;
         }
-        if (section.name.size() != 1 || !section.name.at(0).isLetter())
+        // Only the letters A to Z: "ı" or "ſ" would otherwise upper-case into I: and S:.
+        const char c = section.name.isEmpty() ? 0 : section.name.at(0);
+        if (section.name.size() != 1 || !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
             continue;
-        const QChar letter = section.name.at(0).toUpper();
-        if (letter < u'A' || letter > u'Z')
-            continue;
+        const QChar letter = QChar(section.name.at(0)).toUpper();
         DriveEntry e = entryFromSection(letter, section);
         if (!e.hostRoot.isEmpty())
-            e.hostRoot = withoutTrailingSlash(
-                QFile::encodeName(base.absoluteFilePath(QFile::decodeName(e.hostRoot))));
+            e.hostRoot = withoutTrailingSlash(mapPath(base, e.hostRoot));
         table.drives.append(e);
     }
     const bool hasC = std::any_of(table.drives.cbegin(), table.drives.cend(),
@@ -264,6 +303,7 @@ QList<MountRecord> parseMountInfo(const QByteArray& text) {
         if (fields.size() < 10 || separator < 6 || separator + 2 >= fields.size())
             continue;
         MountRecord m;
+        m.root = unescapeMountField(fields.at(3));
         m.mountPoint = unescapeMountField(fields.at(4));
         m.readOnly = fields.at(5).split(',').contains("ro");
         m.fsType = fields.at(separator + 1);
@@ -328,10 +368,24 @@ DriveTable driveTableFromMountInfo(const QString& mountInfoPath,
     });
 
     QList<QByteArray> emptyOptical = opticalDevices;
+    // An optical drive keeps one letter whether or not a disc is in it: the letter is keyed
+    // by the device for the disc's first mount (the table lists mounts in the order they
+    // were made, so a later bind mount never takes it over). Further mount points of the
+    // device are keyed by device and mount point, so each stays a drive of its own.
+    QHash<QByteArray, QByteArray> discMountOf;
+    for (const MountRecord& m : std::as_const(mounts)) {
+        if (m.source.startsWith("/dev/sr") && m.root == "/" && !discMountOf.contains(m.source))
+            discMountOf.insert(m.source, m.mountPoint);
+    }
+    const auto stickyKey = [&](const MountRecord& m) {
+        if (!m.source.startsWith("/dev/sr"))
+            return m.mountPoint;
+        if (discMountOf.value(m.source) == m.mountPoint)
+            return m.source;
+        return m.source + '\0' + m.mountPoint;
+    };
     for (const MountRecord& m : lettered) {
-        // An optical drive keeps one letter whether or not a disc is in it.
-        const bool optical = m.source.startsWith("/dev/sr");
-        const QByteArray key = optical ? m.source : m.mountPoint;
+        const QByteArray key = stickyKey(m);
         emptyOptical.removeAll(m.source);
         const bool floppy = m.source.startsWith("/dev/fd");
         if (!stickyLetters.contains(key)) {

@@ -20,10 +20,16 @@ struct DriveTable {
 // (unknown, noroot, removable, fixed, remote, cdrom, ramdisk) or its number. A map
 // without C: gets a C: that is fixed and has no medium, so the program still finds it.
 // An unreadable file gives just that C:.
+// Paths are host paths, kept as bytes; a relative one is relative to the map file's folder.
 DriveTable readDriveMapFile(const QString& path);
+
+// path made absolute against the current folder, as bytes; a path that begins with ":" is
+// a file name like any other, never a Qt resource.
+QByteArray absoluteHostPath(const QString& path);
 
 // One line of mountinfo, with the escapes (\040 and the like) undone.
 struct MountRecord {
+    QByteArray root; // the folder of the file system seen at mountPoint ("/" but for binds)
     QByteArray mountPoint;
     QByteArray fsType;
     QByteArray source;
@@ -35,7 +41,9 @@ QList<MountRecord> parseMountInfo(const QByteArray& text);
 // and network mounts anywhere get letters from D: on, sorted by mount point. A letter
 // once given keeps its meaning for the life of the process (stickyLetters carries
 // that memory from one call to the next). A: and B: are kept for floppy devices.
-// Optical drives without a disc keep a letter and read as not ready.
+// Optical drives without a disc keep a letter and read as not ready; the drive's letter
+// goes to the first mount point of its whole disc, and every further mount point of the
+// same device (a bind mount) gets a letter of its own.
 // opticalDevices lists the optical drives of the machine ("/dev/sr0").
 DriveTable driveTableFromMountInfo(const QString& mountInfoPath,
                                    QHash<QByteArray, QChar>& stickyLetters,

@@ -164,6 +164,51 @@ private slots:
         write(root + "35 22 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro\n");
         t = driveTableFromMountInfo(path, sticky, optical);
         QCOMPARE(letterOf(t, "/media/u/DISC"), QChar(u'G'));
+
+        // A second mount point of the same disc (a bind mount) is a drive of its own, and
+        // the drive's letter stays with the disc's own mount, whichever sorts first.
+        const QByteArray disc = "35 22 11:0 / /media/u/DISC ro - iso9660 /dev/sr0 ro\n";
+        write(root + disc + "36 22 11:0 / /media/a/bound ro - iso9660 /dev/sr0 ro\n" +
+              "37 22 11:0 /sub /media/0/part ro - iso9660 /dev/sr0 ro\n");
+        t = driveTableFromMountInfo(path, sticky, optical);
+        QCOMPARE(letterOf(t, "/media/u/DISC"), QChar(u'G'));
+        QCOMPARE(letterOf(t, "/media/0/part"), QChar(u'I'));
+        QCOMPARE(letterOf(t, "/media/a/bound"), QChar(u'J'));
+        QCOMPARE(t.drives.size(), 4); // C:, the disc and its two further mount points
+    }
+
+    // The map file is read as bytes, its paths as host paths: no Qt resource paths, no
+    // letters beyond A-Z, no Unicode blanks cut away.
+    void mapFileKeepsHostPathsAsBytes() {
+        QTemporaryDir dir;
+        const QByteArray base = QFile::encodeName(dir.path());
+        const QByteArray latin1 = base + "/caf\xe9";
+        const QByteArray nbsp = base + "/nbsp\xc2\xa0";
+        for (const QByteArray& d : {latin1, nbsp, base + "/:res", base + "/c"})
+            QVERIFY(QDir().mkpath(QFile::decodeName(d)));
+        const QByteArray text = "[C]\nPath=c\n"
+                                "[D]\nPath=:res\n"
+                                "[E]\nPath=caf\xe9\n"
+                                "[F]\nPath=" +
+                                nbsp +
+                                "\n"
+                                "[\xc4\xb1]\nPath=c\n"
+                                "[\xc5\xbf]\nPath=c\n"
+                                "[Network]\nPresent=1\n\\\\SRV\\S=caf\xe9\n";
+        QFile file(dir.filePath(QStringLiteral("drives.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        const DriveTable t = readDriveMapFile(file.fileName());
+        QMap<QChar, QByteArray> roots;
+        for (const DriveEntry& e : t.drives)
+            roots.insert(e.letter, e.hostRoot);
+        QCOMPARE(roots.keys(), (QList<QChar>{u'C', u'D', u'E', u'F'}));
+        QCOMPARE(roots.value(u'D'), base + "/:res");
+        QCOMPARE(roots.value(u'E'), latin1);
+        QCOMPARE(roots.value(u'F'), nbsp);
+        QCOMPARE(t.shares.size(), 1);
+        QCOMPARE(t.shares.at(0).hostDir, latin1);
     }
 
     void remoteNames_data() {
