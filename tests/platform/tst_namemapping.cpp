@@ -16,36 +16,6 @@ QString units(std::initializer_list<char16_t> codes) {
         s.append(QChar(c));
     return s;
 }
-
-// Host names a listing can meet that a Windows path cannot carry as they are.
-QList<QByteArray> hostileHostNames() {
-    return {"...",
-            " ",
-            ". .",
-            "a.",
-            "a ",
-            "a",
-            "a?b",
-            "a*b",
-            "a\nb",
-            "a\rb",
-            "\x01",
-            "\xf0\x9f\x93\x81 Projekt", // U+1F4C1, its low surrogate is U+DCC1
-            "\xf0\x9f\x92\x80",         // U+1F480, its low surrogate is U+DC80
-            "a\xef\xbb\xbf"
-            "b",
-            "ab",
-            "\xef\xbb\xbf",
-            "caf\xe9",
-            "caf\xc3\xa9",
-            "\xef\x80\xae", // U+F02E, the mapped form of a dot, as UTF-8 on disk
-            "a\xef\x80\xae",
-            "\xef\x80\x81", // U+F001
-            "\xed\xb3\xa9", // U+DCE9 encoded as if it were a character
-            QByteArray(200, 'x') + "\xe9" + QByteArray(53, 'y') + ".",
-            ".bashrc",
-            "\x7f"};
-}
 } // namespace
 
 class TestNameMapping : public QObject {
