@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -109,8 +110,12 @@ QString familiarAlias(const AliasParts& parts) {
 
 // The first two characters and four hex digits of the long name's hash.
 QString hashedStem(const AliasParts& parts, const QString& longName) {
-    return parts.base.left(2) +
-           QStringLiteral("%1").arg(nameHash(longName), 4, 16, QChar(u'0')).toUpper();
+    static constexpr char16_t kHex[] = u"0123456789ABCDEF";
+    const quint16 hash = nameHash(longName);
+    QString stem = parts.base.left(2);
+    for (int shift = 12; shift >= 0; shift -= 4)
+        stem.append(QChar(kHex[(hash >> shift) & 0xF]));
+    return stem;
 }
 
 // "XX####~n.EXT", the stem shortened as the number grows.
@@ -121,15 +126,160 @@ QString hashedCandidate(const QString& stem, const QString& extension, int n) {
 
 // The two forms of alias a name can take.
 struct AliasForms {
-    QString familiar;
-    QString stem;
-    QString extension;
-    QString hashedFirst() const { return hashedCandidate(stem, extension, 1); }
-    QString group() const { return stem + u'|' + extension; }
+    explicit AliasForms(const QString& name) {
+        const AliasParts parts = aliasParts(name);
+        familiar = familiarAlias(parts);
+        group = hashedStem(parts, name) + parts.extension;
+    }
+
+    // "XX####~n.EXT"; the extension starts with its dot, and the stem has none.
+    QString hashed(int n) const {
+        const qsizetype dot = group.indexOf(u'.');
+        return dot < 0 ? hashedCandidate(group, QString(), n)
+                       : hashedCandidate(group.left(dot), group.mid(dot), n);
+    }
+
+    QString familiar; // empty when the name has no characters for one
+    QString group;    // the hashed stem and the extension, shared by the names of one group
 };
 
-// Records the aliases handed out, per directory. Two generations bound its size: when the
-// current one is full it becomes the previous one, and the one before is dropped.
+// Works out the aliases of one directory's names as ShortNames.h describes, and hands each
+// to give.
+class AliasAllocator {
+public:
+    using Give = std::function<void(const QString& name, const QString& alias, bool resolvable)>;
+
+    AliasAllocator(const QHash<QString, QString>& handedOut, Give give)
+        : m_handedOut(handedOut), m_give(std::move(give)) {}
+
+    void run(QList<QString> names) {
+        std::sort(names.begin(), names.end());
+        selectNamesNeedingAliases(names);
+        keepHandedOut();
+        countClaims();
+        giveFamiliarAliases();
+        giveHashedAliases();
+    }
+
+private:
+    // How many names lay claim to a "~1" form, and whether it is someone's familiar alias.
+    struct Claim {
+        int count = 0;
+        bool familiar = false;
+    };
+    // The names that share a hashed stem and extension.
+    struct Group {
+        int size = 0;
+        int next = 1; // the number to try next
+    };
+
+    // A name that is its own 8.3 name needs no alias; of names that differ only in case, the
+    // first keeps its own.
+    void selectNamesNeedingAliases(const QList<QString>& sorted) {
+        for (const QString& name : sorted) {
+            if (isValid83Name(name)) {
+                const QString upper = name.toUpper();
+                if (!m_taken.contains(upper)) {
+                    m_taken.insert(upper);
+                    continue;
+                }
+            }
+            m_names.append(name);
+            m_given.append(false);
+        }
+    }
+
+    // A name keeps the alias handed out for it (the first, when there were more).
+    void keepHandedOut() {
+        if (m_handedOut.isEmpty())
+            return;
+        QHash<QString, QString> aliasOf;
+        aliasOf.reserve(m_handedOut.size());
+        for (auto it = m_handedOut.cbegin(); it != m_handedOut.cend(); ++it) {
+            QString& alias = aliasOf[it.value()];
+            if (alias.isEmpty() || it.key() < alias)
+                alias = it.key();
+        }
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            const QString alias = aliasOf.value(m_names.at(i));
+            if (!alias.isEmpty() && !m_taken.contains(alias))
+                take(i, alias, true);
+        }
+    }
+
+    void countClaims() {
+        m_forms.reserve(m_names.size());
+        m_claims.reserve(2 * m_names.size());
+        for (const QString& name : std::as_const(m_names)) {
+            const AliasForms& form = m_forms.emplace_back(name);
+            if (!form.familiar.isEmpty()) {
+                Claim& claim = m_claims[form.familiar];
+                ++claim.count;
+                claim.familiar = true;
+            }
+            if (const QString hashedFirst = form.hashed(1); hashedFirst != form.familiar)
+                ++m_claims[hashedFirst].count;
+        }
+    }
+
+    // The familiar alias goes to a name that alone claims it; the others wait for a hashed one.
+    void giveFamiliarAliases() {
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            if (m_given.at(i))
+                continue;
+            const QString& familiar = m_forms.at(i).familiar;
+            if (!familiar.isEmpty() && m_claims.value(familiar).count == 1 && !isTaken(familiar)) {
+                take(i, familiar, true);
+            } else {
+                m_waiting.append(i);
+                ++m_groups[m_forms.at(i).group].size;
+            }
+        }
+    }
+
+    // A candidate once taken stays taken, so each group's search resumes where its last one
+    // ended; 100,000 names sharing one stem would otherwise each retry all before theirs.
+    void giveHashedAliases() {
+        for (const qsizetype i : std::as_const(m_waiting)) {
+            const AliasForms& form = m_forms.at(i);
+            Group& group = m_groups[form.group];
+            QString alias;
+            for (;; ++group.next) {
+                alias = form.hashed(group.next);
+                if (!isTaken(alias) && !m_claims.value(alias).familiar)
+                    break;
+            }
+            // Only a stem of its own, with a one-digit number, keeps its alias whatever else
+            // comes: longer numbers are cut from shorter stems, which other groups share.
+            take(i, alias, group.size == 1 && group.next < 10);
+            ++group.next;
+        }
+    }
+
+    // Aliases handed out for names that are gone, or have others now, stay reserved.
+    bool isTaken(const QString& alias) const {
+        return m_taken.contains(alias) || m_handedOut.contains(alias);
+    }
+
+    void take(qsizetype i, const QString& alias, bool resolvable) {
+        m_taken.insert(alias);
+        m_given[i] = true;
+        m_give(m_names.at(i), alias, resolvable);
+    }
+
+    const QHash<QString, QString>& m_handedOut;
+    Give m_give;
+    QSet<QString> m_taken;  // upper-case 8.3 names of entries and aliases given
+    QList<QString> m_names; // the names that need an alias, in code-unit order
+    QList<bool> m_given;
+    QList<AliasForms> m_forms;
+    QHash<QString, Claim> m_claims;
+    QList<qsizetype> m_waiting; // indices of names that get a hashed alias
+    QHash<QString, Group> m_groups;
+};
+
+// Records the aliases handed out, per directory. Its size is bounded: past kCapacity
+// aliases, the directories used least recently are forgotten, each as a whole.
 class AliasRecord {
 public:
     static AliasRecord& instance() {
@@ -138,11 +288,13 @@ public:
     }
 
     // The aliases handed out in dir, with their names.
-    QHash<QString, QString> inDirectory(const DirectoryKey& dir) const {
+    QHash<QString, QString> inDirectory(const DirectoryKey& dir) {
         QMutexLocker lock(&m_mutex);
-        QHash<QString, QString> result = m_previous.value(dir);
-        result.insert(m_current.value(dir));
-        return result;
+        const auto it = m_directories.find(dir);
+        if (it == m_directories.end())
+            return {};
+        it->lastUse = ++m_clock;
+        return it->aliases;
     }
 
     // Records aliases with the names they are handed out for; false, recording nothing,
@@ -151,34 +303,47 @@ public:
         if (handed.isEmpty())
             return true;
         QMutexLocker lock(&m_mutex);
-        const QHash<QString, QString> previous = m_previous.value(dir);
-        QHash<QString, QString>& current = m_current[dir];
+        Directory& directory = m_directories[dir];
+        directory.lastUse = ++m_clock;
         for (const auto& [alias, name] : handed) {
-            const QString known = current.value(alias, previous.value(alias));
+            const QString known = std::as_const(directory.aliases).value(alias);
             if (!known.isEmpty() && known != name)
                 return false;
         }
         for (const auto& [alias, name] : handed) {
-            if (!current.contains(alias)) {
-                current.insert(alias, name);
+            if (!std::as_const(directory.aliases).contains(alias)) {
+                directory.aliases.insert(alias, name);
                 ++m_count;
             }
         }
-        if (m_count >= kGeneration) {
-            m_previous = std::move(m_current);
-            m_current.clear();
-            m_count = 0;
-        }
+        forgetBeyondCapacity();
         return true;
     }
 
 private:
-    static constexpr qsizetype kGeneration = 65536;
+    static constexpr qsizetype kCapacity = 262144;
 
-    mutable QMutex m_mutex;
-    QHash<DirectoryKey, QHash<QString, QString>> m_current;
-    QHash<DirectoryKey, QHash<QString, QString>> m_previous;
+    struct Directory {
+        QHash<QString, QString> aliases;
+        quint64 lastUse = 0;
+    };
+
+    void forgetBeyondCapacity() {
+        while (m_count > kCapacity && m_directories.size() > 1) {
+            auto oldest = m_directories.begin();
+            for (auto it = m_directories.begin(); it != m_directories.end(); ++it) {
+                if (it->lastUse < oldest->lastUse)
+                    oldest = it;
+            }
+            m_count -= oldest->aliases.size();
+            m_directories.erase(oldest);
+        }
+    }
+
+    QMutex m_mutex;
+    QHash<DirectoryKey, Directory> m_directories;
     qsizetype m_count = 0;
+    quint64 m_clock = 0;
 };
 
 // The table for names of dir with the aliases handed out there kept; records the alias of
@@ -239,83 +404,9 @@ bool isValid83Name(const QString& name) {
 }
 
 ShortNameTable::ShortNameTable(QList<QString> names, const QHash<QString, QString>& handedOut) {
-    std::sort(names.begin(), names.end());
-    QSet<QString> taken; // upper-case: 8.3 names of entries, aliases handed out or given
-    QList<QString> needAlias;
-    for (const QString& name : names) {
-        if (isValid83Name(name)) {
-            const QString upper = name.toUpper();
-            if (!taken.contains(upper)) {
-                taken.insert(upper);
-                continue;
-            }
-        }
-        needAlias.append(name);
-    }
-    keepHandedOut(needAlias, handedOut, taken);
-
-    // Claims on the "~1" forms decide which familiar aliases are unambiguous.
-    QList<AliasForms> forms;
-    forms.reserve(needAlias.size());
-    QHash<QString, int> claims;
-    QSet<QString> familiars;
-    for (const QString& name : std::as_const(needAlias)) {
-        const AliasParts parts = aliasParts(name);
-        forms.append({familiarAlias(parts), hashedStem(parts, name), parts.extension});
-        const AliasForms& form = forms.last();
-        if (!form.familiar.isEmpty()) {
-            ++claims[form.familiar];
-            familiars.insert(form.familiar);
-        }
-        if (form.hashedFirst() != form.familiar)
-            ++claims[form.hashedFirst()];
-    }
-    QList<qsizetype> hashed;
-    QHash<QString, int> groupSizes;
-    for (qsizetype i = 0; i < needAlias.size(); ++i) {
-        if (m_aliasByName.contains(needAlias.at(i)))
-            continue;
-        const QString& familiar = forms.at(i).familiar;
-        if (!familiar.isEmpty() && claims.value(familiar) == 1 && !taken.contains(familiar)) {
-            give(needAlias.at(i), familiar, true);
-            taken.insert(familiar);
-        } else {
-            hashed.append(i);
-            ++groupSizes[forms.at(i).group()];
-        }
-    }
-    // A candidate once taken stays taken, so each group's search resumes where its last one
-    // ended; 100,000 names sharing one stem would otherwise each retry all before theirs.
-    QHash<QString, int> nextNumber;
-    for (const qsizetype i : std::as_const(hashed)) {
-        const AliasForms& form = forms.at(i);
-        int& n = nextNumber[form.group()];
-        QString alias;
-        for (n = qMax(n, 1);; ++n) {
-            alias = hashedCandidate(form.stem, form.extension, n);
-            if (!taken.contains(alias) && !familiars.contains(alias))
-                break;
-        }
-        // Only a stem of its own, with a one-digit number, keeps its alias whatever else
-        // comes: longer numbers are cut from shorter stems, which other groups share.
-        give(needAlias.at(i), alias, groupSizes.value(form.group()) == 1 && n < 10);
-        taken.insert(alias);
-    }
-}
-
-void ShortNameTable::keepHandedOut(const QList<QString>& needAlias,
-                                   const QHash<QString, QString>& handedOut, QSet<QString>& taken) {
-    if (handedOut.isEmpty())
-        return;
-    const QSet<QString> needing(needAlias.cbegin(), needAlias.cend());
-    QList<QString> aliases = handedOut.keys();
-    std::sort(aliases.begin(), aliases.end());
-    for (const QString& alias : std::as_const(aliases)) {
-        const QString& name = handedOut[alias];
-        if (!taken.contains(alias) && needing.contains(name) && !m_aliasByName.contains(name))
-            give(name, alias, true);
-    }
-    taken.unite(QSet<QString>(aliases.cbegin(), aliases.cend()));
+    AliasAllocator(handedOut, [this](const QString& name, const QString& alias, bool resolvable) {
+        give(name, alias, resolvable);
+    }).run(std::move(names));
 }
 
 void ShortNameTable::give(const QString& name, const QString& alias, bool resolvable) {

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -37,8 +36,8 @@ namespace platform {
 //   for. While an entry of that name exists the alias resolves to it and stays its alias;
 //   while none does the alias resolves to nothing, and no other entry is given it. A file
 //   replaced by another of the same name (editors save so) keeps its alias, as on Windows.
-//   The record holds at least the latest 65,536 aliases; an older one counts as not handed
-//   out.
+//   The record keeps the directories used most recently, up to about 262,144 aliases;
+//   the aliases of a directory it forgot count as not handed out.
 // - An alias not recorded (typed by the user, or handed out by an earlier run) resolves
 //   only while no other name of its directory can claim it: a familiar alias while it is
 //   unambiguous, a hashed one while no other name shares its stem and extension and its
@@ -71,8 +70,6 @@ public:
     const QHash<QString, QString>& aliases() const { return m_aliasByName; }
 
 private:
-    void keepHandedOut(const QList<QString>& needAlias, const QHash<QString, QString>& handedOut,
-                       QSet<QString>& taken);
     void give(const QString& name, const QString& alias, bool resolvable);
 
     QHash<QString, QString> m_aliasByName;
