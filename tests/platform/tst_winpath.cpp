@@ -182,6 +182,32 @@ private slots:
         QCOMPARE(*host, fx->hostPath(QString()) + '/' + expected);
     }
 
+    // A file made, renamed and found again by Windows paths whose names carry mapped
+    // characters, three folders down, with mapped folders on the way.
+    void mappedNamesDeepInATree() {
+        const QString folder = QStringLiteral("C:\\s15\\") + units({'a', 0xF03F}) +
+                               QStringLiteral("\\caf") + units({0xDCE9, 0xF02E});
+        QVERIFY(makeHostFile(fx->hostPath(QStringLiteral("c/s15")) + "/a?/caf\xe9./keep"));
+        const QString made = folder + QStringLiteral("\\alt") + units({0xDCE9, 0xF00A}) + ".txt";
+        const auto madeHost = toHostPath(made, PathUse::CreateLast);
+        QVERIFY(madeHost);
+        QCOMPARE(*madeHost, fx->hostPath(QStringLiteral("c/s15")) + "/a?/caf\xe9./alt\xe9\n.txt");
+        QVERIFY(makeHostFile(*madeHost));
+
+        const QString renamed = folder + QStringLiteral("\\neu ") + units({0xF02A, 0xF020});
+        const auto renamedHost = toHostPath(renamed, PathUse::CreateLast);
+        QVERIFY(renamedHost);
+        QVERIFY(::rename(madeHost->constData(), renamedHost->constData()) == 0);
+        QCOMPARE(renamedHost->mid(renamedHost->lastIndexOf('/') + 1), QByteArray("neu * "));
+        QCOMPARE(toWindowsPath(*renamedHost), renamed);
+        // Not renamed.toUpper(): Qt turns a lone surrogate after a changed letter into U+FFFD.
+        const QString otherCase = QStringLiteral("c:\\S15\\") + units({'A', 0xF03F}) +
+                                  QStringLiteral("\\CAF") + units({0xDCE9, 0xF02E}) +
+                                  QStringLiteral("\\NEU ") + units({0xF02A, 0xF020});
+        QCOMPARE(toHostPath(otherCase), renamedHost);
+        QVERIFY(!windowsPathExists(made));
+    }
+
     void toWindows_data() {
         QTest::addColumn<QString>("host"); // relative to the fixture
         QTest::addColumn<QString>("expected");
