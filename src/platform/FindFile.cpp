@@ -103,7 +103,7 @@ public:
         if (statx(m_dirFd, name, kStatxFlags, kStatxMask, &sx) != 0) {
             if (errno == ENOENT)
                 return false;
-            fillFromDirType(dirType, record);
+            fillFromDirType(name, dirType, record);
             return true;
         }
         record.device = deviceOf(sx);
@@ -160,11 +160,12 @@ private:
             record.creationTime = fileTimeFromStatx(sx.stx_btime);
     }
 
-    static void fillFromDirType(unsigned char dirType, FindRecord& record) {
+    // Hidden is decided on the host name: the Windows name of "..." begins with U+F02E.
+    static void fillFromDirType(const char* name, unsigned char dirType, FindRecord& record) {
         AttributeFacts facts;
         facts.mode = dirType == DT_DIR ? S_IFDIR | S_IWUSR : S_IFREG | S_IWUSR;
         facts.symbolicLink = dirType == DT_LNK;
-        facts.dotName = record.name.startsWith(u'.');
+        facts.dotName = name[0] == '.';
         record.attributes = attributesFromFacts(facts);
     }
 
@@ -174,18 +175,20 @@ private:
     qsizetype m_prefixLength;
 };
 
-void assignShortNames(QList<FindRecord>& records) {
+// The aliases are handed out to the caller, so they are recorded as such (ShortNames.h).
+void assignShortNames(QList<FindRecord>& records, const std::optional<DirectoryKey>& dir) {
     QList<QString> names;
     names.reserve(records.size());
     for (const FindRecord& record : records)
         names.append(record.name);
-    const ShortNameTable table(std::move(names));
+    const ShortNameTable table = dir ? handOutAliases(*dir, names) : ShortNameTable(names);
     for (FindRecord& record : records)
         record.alternateName = table.alias(record.name);
 }
 
-int deliver(QList<FindRecord>& records, const FindCallback& callback) {
-    assignShortNames(records);
+int deliver(QList<FindRecord>& records, const std::optional<DirectoryKey>& dir,
+            const FindCallback& callback) {
+    assignShortNames(records, dir);
     for (const FindRecord& record : records) {
         if (!callback(record))
             return ECANCELED;
@@ -195,6 +198,8 @@ int deliver(QList<FindRecord>& records, const FindCallback& callback) {
 
 int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
                 const FindOptions& options) {
+    const std::optional<DirectoryKey> key =
+        options.shortNames ? directoryKey(dirfd(dir)) : std::nullopt;
     QList<FindRecord> pending;
     FindRecord record;
     for (;;) {
@@ -211,7 +216,7 @@ int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
     }
     if (errno != 0)
         return errno;
-    return options.shortNames ? deliver(pending, callback) : 0;
+    return options.shortNames ? deliver(pending, key, callback) : 0;
 }
 
 } // namespace

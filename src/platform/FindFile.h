@@ -25,7 +25,8 @@ struct FindRecord {
 struct FindOptions {
     // Fill alternateName. Costs a sort of the directory's names that are not 8.3 names,
     // and makes enumerateDirectory hand out records only after the whole directory has
-    // been read (the aliases depend on all names).
+    // been read (the aliases depend on all names). The aliases count as handed out: each
+    // keeps naming its entry or nothing (ShortNames.h).
     bool shortNames = false;
 };
 

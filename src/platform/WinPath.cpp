@@ -4,9 +4,9 @@
 #include "platform/NameMapping.h"
 #include "platform/ShortNames.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -56,6 +56,73 @@ QByteArray hostRootOf(const QString& root) {
                                                                   : QByteArray();
 }
 
+// The components of the path below its root, split at "\\" and "/" (by hand: Qt's regular
+// expressions match nothing in a string that holds a lone surrogate, and mapped names do),
+// with "." and ".." applied; ".." never climbs above the root. Only a whole "." or ".." is
+// navigation; "..." or ". " is a name.
+QStringList normalizedNames(const QString& rest) {
+    QStringList names;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= rest.size(); ++i) {
+        if (i < rest.size() && rest.at(i) != u'\\' && rest.at(i) != u'/')
+            continue;
+        const QString part = rest.mid(start, i - start);
+        start = i + 1;
+        if (part.isEmpty() || part == u'.')
+            continue;
+        if (part == QLatin1String("..")) {
+            if (!names.isEmpty())
+                names.removeLast();
+            continue;
+        }
+        names.append(part);
+    }
+    return names;
+}
+
+// The host bytes of a typed name, or nothing when it has none or they would navigate.
+std::optional<QByteArray> hostBytes(const QString& name) {
+    QByteArray host = windowsNameToHost(name);
+    if (host.isEmpty() || host == "." || host == "..")
+        return std::nullopt;
+    return host;
+}
+
+struct ResolvedName {
+    QByteArray host; // the entry's host name
+    bool exists = false;
+};
+
+// One typed name of a path, below the host directory dir. The name as typed comes first;
+// Windows drops trailing dots and blanks, so then the name without them, looked up exactly,
+// case-insensitively and as an 8.3 alias. A name made only of dots and blanks that does not
+// exist as typed names nothing; it must never become its folder. With literal (the last
+// name of something to create), neither case nor aliases are looked at.
+std::optional<ResolvedName> resolveName(const QByteArray& dir, const QString& typed,
+                                        bool parentExists, bool literal) {
+    const std::optional<QByteArray> asTyped = hostBytes(typed);
+    if (!asTyped)
+        return std::nullopt;
+    if (parentExists && exists(joinHost(dir, *asTyped)))
+        return ResolvedName{*asTyped, true};
+    const QString name = trimTrailingDotsAndBlanks(typed);
+    const std::optional<QByteArray> trimmed = hostBytes(name);
+    if (!trimmed)
+        return std::nullopt;
+    if (!parentExists || literal)
+        return ResolvedName{*trimmed, false};
+    if (name.size() != typed.size() && exists(joinHost(dir, *trimmed)))
+        return ResolvedName{*trimmed, true};
+    QByteArray match = findCaseInsensitive(dir, name);
+    // Windows also finds a file by its generated 8.3 alias ("README~1.TXT").
+    if (match.isEmpty() && name.contains(u'~'))
+        match = findByShortAlias(dir, name);
+    if (!match.isEmpty())
+        return ResolvedName{match, true};
+    // Nothing below a missing name can exist; the rest is taken as given.
+    return ResolvedName{*trimmed, false};
+}
+
 } // namespace
 
 bool splitWindowsRoot(const QString& windowsPath, QString* root, QString* rest) {
@@ -79,6 +146,10 @@ bool splitWindowsRoot(const QString& windowsPath, QString* root, QString* rest) 
 }
 
 std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use) {
+    // Host names carry control characters only in their mapped form; a raw one, NUL above
+    // all, would cut the path short once it reaches the C library.
+    if (std::any_of(windowsPath.begin(), windowsPath.end(), [](QChar c) { return c < u' '; }))
+        return std::nullopt;
     QString root;
     QString rest;
     if (!splitWindowsRoot(windowsPath, &root, &rest))
@@ -87,38 +158,17 @@ std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use) {
     if (hostRoot.isEmpty())
         return std::nullopt;
 
-    QStringList components;
-    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts)) {
-        const QString name = trimTrailingDotsAndBlanks(part);
-        if (name.isEmpty() || name == u'.')
-            continue;
-        if (name == QLatin1String("..")) {
-            if (!components.isEmpty())
-                components.removeLast();
-            continue;
-        }
-        components.append(name);
-    }
-
     QByteArray host = hostRoot;
     bool parentExists = true;
-    for (qsizetype i = 0; i < components.size(); ++i) {
-        const QByteArray literal = windowsNameToHost(components.at(i));
-        const bool takeLiterally = use == PathUse::CreateLast && i == components.size() - 1;
-        if (parentExists && !takeLiterally && !exists(joinHost(host, literal))) {
-            QByteArray match = findCaseInsensitive(host, components.at(i));
-            // Windows also finds a file by its generated 8.3 alias ("README~1.TXT").
-            if (match.isEmpty() && components.at(i).contains(u'~'))
-                match = findByShortAlias(host, components.at(i));
-            if (!match.isEmpty()) {
-                host = joinHost(host, match);
-                continue;
-            }
-            // Nothing below a missing component can exist; the rest is taken as given.
-            parentExists = false;
-        }
-        host = joinHost(host, literal);
+    const QStringList names = normalizedNames(rest);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const bool literal = use == PathUse::CreateLast && i == names.size() - 1;
+        const std::optional<ResolvedName> name =
+            resolveName(host, names.at(i), parentExists, literal);
+        if (!name)
+            return std::nullopt;
+        host = joinHost(host, name->host);
+        parentExists = name->exists;
     }
     return host;
 }

@@ -11,17 +11,29 @@ namespace platform {
 // and host paths, over the process-wide DriveMap. Nothing else translates paths.
 
 enum class PathUse {
-    // Every component is looked up: exact first, then case-insensitively, then as a
-    // generated 8.3 alias.
+    // Every component is looked up (see toHostPath).
     Existing,
-    // The last component names something to create, overwrite or rename to, and is
-    // taken literally; the components before it are looked up.
+    // The last component names something to create, overwrite or rename to: it is taken as
+    // typed when an entry of that very name exists, else without its trailing dots and
+    // blanks, never by case or alias; the components before it are looked up.
     CreateLast,
 };
 
-// The host path for a Windows path, or nothing when the drive or share is unknown or
-// has no medium. Components that do not exist are taken literally (mapped back to
-// their host bytes); trailing dots and blanks are dropped from every component.
+// The host path for a Windows path, or nothing when
+// - the drive or share is unknown or has no medium;
+// - the path holds U+0000 or another character below U+0020 (host names carry control
+//   characters in their mapped form only, NameMapping.h);
+// - a component has no host name (a surrogate that is neither half of a pair nor a mapped
+//   byte) or maps to "." or ".." (U+F02E U+F02E is a name, and no entry has it);
+// - a component made only of dots and blanks ("...", " ") does not exist as typed: it
+//   never stands for its folder.
+// "." and ".." as whole components move within the path, never above the root.
+// Each component is looked up, as long as its folder exists: as typed (the mapping undone)
+// first; then, as Windows drops trailing dots and blanks, without them: a typed "report."
+// names the host's "report." only when that exists, else "report"; then case-insensitively,
+// then as a generated 8.3 alias (ShortNames.h). A component that does not exist is taken
+// without its trailing dots and blanks, so a name to create never ends in one; their mapped
+// forms (U+F02E, U+F020) are kept, as they name such a host entry explicitly.
 std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use = PathUse::Existing);
 
 // The Windows path for an absolute host path, through the drive whose root is its

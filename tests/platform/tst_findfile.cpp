@@ -1,11 +1,17 @@
 #include "platform/FindFile.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/NameMapping.h"
+#include "platform/ShortNames.h"
+#include "platform/WinPath.h"
 
+#include "NameMappingProperties.h"
 #include "ScratchMount.h"
+#include "support/DriveFixture.h"
 
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,6 +61,34 @@ class TestFindFile : public QObject {
 
 private:
     QTemporaryDir m_dir;
+
+    // Lists hostDir, the Windows folder windowsDir, as hostileNamesResolveBack expects.
+    static void checkListing(const QByteArray& hostDir, const QString& windowsDir,
+                             qsizetype count) {
+        FindOptions options;
+        options.shortNames = true;
+        int result = -1;
+        const auto records = listAll(hostDir, &result, options);
+        QCOMPARE(result, 0);
+        QCOMPARE(records.size(), count);
+        QSet<QString> folded;
+        for (const FindRecord& record : records) {
+            folded.insert(caseFoldedName(record.name));
+            const QByteArray host = hostDir + '/' + windowsNameToHost(record.name);
+            const QString windows = windowsDir + u'\\' + record.name;
+            const std::optional<FileIdentity> identity = fileIdentity(host, false);
+            QVERIFY2(identity && identity->inode == record.inode, qPrintable(windows));
+            QCOMPARE(toHostPath(windows), std::optional<QByteArray>(host));
+            QCOMPARE(toHostPath(windows, PathUse::CreateLast), std::optional<QByteArray>(host));
+            QCOMPARE(toWindowsPath(host), windows);
+            QCOMPARE(bool(record.attributes & FileAttributeHidden),
+                     windowsNameToHost(record.name).startsWith('.'));
+            if (!record.alternateName.isEmpty())
+                QCOMPARE(toHostPath(windowsDir + u'\\' + record.alternateName.toLower()),
+                         std::optional<QByteArray>(host));
+        }
+        QCOMPARE(folded.size(), count);
+    }
     QByteArray m_path;
     static constexpr FileTime kWriteTime = kUnixEpochFileTime + 13000000000000000ULL + 1234567;
 
@@ -152,6 +186,44 @@ private slots:
         FindRecord single;
         QCOMPARE(statFindRecord(m_path + "/Sub Directory", single, options), 0);
         QCOMPARE(single.alternateName, "SUBDIR~1");
+    }
+
+    // Aliases a listing hands out keep naming their entries when a sibling comes that would
+    // have taken the familiar form.
+    void listedAliasesStay() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path());
+        QVERIFY(writeFile(path + "/Long File Name.txt"));
+        FindOptions options;
+        options.shortNames = true;
+        QCOMPARE(listAll(path, nullptr, options)["Long File Name.txt"].alternateName,
+                 "LONGFI~1.TXT");
+        QVERIFY(writeFile(path + "/Long File Name 2.txt"));
+        QCOMPARE(findByShortAlias(path, "LONGFI~1.TXT"), QByteArray("Long File Name.txt"));
+        const auto records = listAll(path, nullptr, options);
+        QCOMPARE(records["Long File Name.txt"].alternateName, "LONGFI~1.TXT");
+        const QString other = records["Long File Name 2.txt"].alternateName;
+        QVERIFY(!other.isEmpty() && other != "LONGFI~1.TXT");
+        QCOMPARE(findByShortAlias(path, other), QByteArray("Long File Name 2.txt"));
+    }
+
+    // A folder of names a Windows path cannot carry as they are, each holding all of them
+    // again: every listed name is distinct, also when case is ignored, and leads back to
+    // its own host entry, by its name, by its alias and as a name to create.
+    void hostileNamesResolveBack() {
+        DriveFixture drives;
+        const QByteArray top = drives.hostPath(QStringLiteral("c/h"));
+        QVERIFY(::mkdir(top, 0755) == 0);
+        const QList<QByteArray> hostile = hostileHostNames();
+        for (const QByteArray& outer : hostile) {
+            QVERIFY2(::mkdir(top + '/' + outer, 0755) == 0, outer.toPercentEncoding());
+            for (const QByteArray& inner : hostile)
+                QVERIFY(writeFile(top + '/' + outer + '/' + inner));
+        }
+        checkListing(top, QStringLiteral("C:\\h"), hostile.size());
+        for (const QByteArray& outer : hostile)
+            checkListing(top + '/' + outer, QStringLiteral("C:\\h\\") + hostNameToWindows(outer),
+                         hostile.size());
     }
 
     void stopsWhenTheCallbackSaysSo() {

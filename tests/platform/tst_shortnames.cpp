@@ -81,23 +81,32 @@ private slots:
         QCOMPARE(ShortNameTable({name}).alias(name), alias);
     }
 
+    // Names that share a familiar alias all get hashed ones: the familiar form would name
+    // whichever of them sorts first, and that changes as names come and go.
     void collisions() {
         const QList<QString> names = {"Long File Name 5.txt", "Long File Name 1.txt",
                                       "Long File Name 3.txt", "Long File Name 2.txt",
                                       "Long File Name 4.txt", "LONGFI~9.TXT"};
         const ShortNameTable table(names);
-        QCOMPARE(table.alias("Long File Name 1.txt"), "LONGFI~1.TXT");
-        QCOMPARE(table.alias("Long File Name 4.txt"), "LONGFI~4.TXT");
-        QVERIFY(QRegularExpression("^LO[0-9A-F]{4}~1\\.TXT$")
-                    .match(table.alias("Long File Name 5.txt"))
-                    .hasMatch());
+        QSet<QString> aliases;
+        for (const QString& name : names.first(5)) {
+            const QString alias = table.alias(name);
+            QVERIFY2(QRegularExpression("^LO[0-9A-F]{4}~1\\.TXT$").match(alias).hasMatch(),
+                     qPrintable(alias));
+            QCOMPARE(table.longName(alias), name);
+            aliases.insert(alias);
+        }
+        QCOMPARE(aliases.size(), 5);
         QCOMPARE(table.alias("LONGFI~9.TXT"), QString());
+        QCOMPARE(table.longName("LONGFI~1.TXT"), QString());
     }
 
-    // An alias another entry already holds as its own name is skipped.
+    // An alias another entry already holds as its own name is never given.
     void existingShortNameIsSkipped() {
         const ShortNameTable table({"longfi~1.txt", "Long File Name.txt"});
-        QCOMPARE(table.alias("Long File Name.txt"), "LONGFI~2.TXT");
+        QVERIFY(QRegularExpression("^LO[0-9A-F]{4}~1\\.TXT$")
+                    .match(table.alias("Long File Name.txt"))
+                    .hasMatch());
         QCOMPARE(table.alias("longfi~1.txt"), QString());
     }
 
@@ -109,7 +118,9 @@ private slots:
         QCOMPARE(table.longName("README.TXT"), QString());
     }
 
-    // Many similar names, listed in different orders, get the same distinct valid aliases.
+    // Many similar names, listed in different orders, get the same distinct valid aliases;
+    // each resolves to its name unless a hash collision leaves it to the record of handed-out
+    // aliases.
     void deterministicAndUnique() {
         QList<QString> names;
         for (int i = 0; i < 500; ++i)
@@ -120,6 +131,7 @@ private slots:
         const ShortNameTable a(names);
         const ShortNameTable b(shuffled);
         QSet<QString> seen;
+        int resolvable = 0;
         for (const QString& name : names) {
             const QString alias = a.alias(name);
             QCOMPARE(b.alias(name), alias);
@@ -128,10 +140,96 @@ private slots:
             QVERIFY2(isValid83Name(alias), qPrintable(alias));
             QVERIFY2(!seen.contains(alias), qPrintable(alias));
             QVERIFY(!names.contains(alias));
-            QCOMPARE(a.longName(alias.toLower()), name);
+            const QString resolved = a.longName(alias.toLower());
+            QVERIFY2(resolved == name || resolved.isEmpty(), qPrintable(alias));
+            resolvable += !resolved.isEmpty();
             seen.insert(alias);
         }
         QCOMPARE(seen.size(), 500);
+        QVERIFY2(resolvable > 480, qPrintable(QString::number(resolvable)));
+    }
+
+    // An alias the table gives resolves later, after other names came or went, to the same
+    // name or to nothing, never to another name.
+    void aliasNeverNamesAnotherEntry_data() {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("sibling sorting first")
+            << QStringList{"abcdefgh1.txt"} << QStringList{"abcdefgh0.txt"} << QStringList{}
+            << "abcdefgh1.txt";
+        QTest::newRow("sibling sorting first removed")
+            << QStringList{"abcdefgh0.txt", "abcdefgh1.txt", "abcdefgh2.txt"} << QStringList{}
+            << QStringList{"abcdefgh0.txt"} << "abcdefgh1.txt";
+        QTest::newRow("case twin appears")
+            << QStringList{"readme.txt", "README.TXT"} << QStringList{"Readme.txt"} << QStringList{}
+            << "readme.txt";
+        QTest::newRow("entry named like the alias goes")
+            << QStringList{"Long File Name.txt", "LONGFI~1.TXT"} << QStringList{}
+            << QStringList{"LONGFI~1.TXT"} << "Long File Name.txt";
+        QTest::newRow("no extension")
+            << QStringList{"Program Files"} << QStringList{"Program Data", "Programme"}
+            << QStringList{} << "Program Files";
+    }
+    void aliasNeverNamesAnotherEntry() {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
+        QFETCH(QString, name);
+        const QString alias = ShortNameTable(before).alias(name);
+        QVERIFY(!alias.isEmpty());
+        QStringList after = before + added;
+        for (const QString& gone : removed)
+            after.removeAll(gone);
+        const QString resolved = ShortNameTable(after).longName(alias);
+        QVERIFY2(resolved == name || resolved.isEmpty(), qPrintable(alias + " -> " + resolved));
+    }
+
+    // The same, over many random changes of a directory where names share familiar aliases
+    // and hash stems: every alias ever given resolves to its own name or to nothing while
+    // that name is there, and the aliases of one state are distinct.
+    void randomSiblingChanges() {
+        QStringList pool;
+        for (int i = 0; i < 700; ++i)
+            pool << QStringLiteral("Quarterly Report %1.xlsx").arg(i);
+        for (int i = 0; i < 30; ++i)
+            pool << QStringLiteral("abcdefgh%1.txt").arg(i) << QStringLiteral("Long %1").arg(i);
+        pool << "QUARTE~1.XLS"
+             << "ABCDEF~1.TXT"
+             << "readme.txt"
+             << "README.TXT";
+        std::mt19937 random(7);
+        QSet<QString> present;
+        for (const QString& name : pool)
+            if (random() % 2)
+                present.insert(name);
+        QHash<QString, QString> givenTo; // alias -> name, every alias ever given
+        for (int step = 0; step < 80; ++step) {
+            const ShortNameTable table(present.values());
+            QSet<QString> aliases;
+            for (const QString& name : present) {
+                const QString alias = table.alias(name);
+                if (alias.isEmpty())
+                    continue;
+                QVERIFY2(!aliases.contains(alias), qPrintable(alias));
+                aliases.insert(alias);
+                if (!givenTo.contains(alias))
+                    givenTo.insert(alias, name);
+            }
+            for (auto it = givenTo.cbegin(); it != givenTo.cend(); ++it) {
+                const QString resolved = table.longName(it.key());
+                if (!resolved.isEmpty() && resolved != it.value() && present.contains(it.value()))
+                    QFAIL(qPrintable(QStringLiteral("step %1: %2 was given to %3, names %4")
+                                         .arg(step)
+                                         .arg(it.key(), it.value(), resolved)));
+            }
+            for (int change = 0; change < 8; ++change) {
+                const QString name = pool.at(int(random() % pool.size()));
+                if (!present.remove(name))
+                    present.insert(name);
+            }
+        }
     }
 
     void findInDirectory() {
@@ -141,12 +239,58 @@ private slots:
         QVERIFY(touch(path + "/Long File Name 2.txt"));
         QVERIFY(touch(path + "/caf\xe9 au lait.txt")); // not UTF-8 on disk
         QVERIFY(touch(path + "/README.TXT"));
-        QCOMPARE(findByShortAlias(path, "longfi~1.txt"), QByteArray("Long File Name 2.txt"));
-        QCOMPARE(findByShortAlias(path, "LONGFI~2.TXT"), QByteArray("Long File Name.txt"));
+        QVERIFY(touch(path + "/Program Files"));
+        // Both long names claim LONGFI~1.TXT, so neither has it.
+        QCOMPARE(findByShortAlias(path, "longfi~1.txt"), QByteArray());
+        QCOMPARE(findByShortAlias(path, "LONGFI~2.TXT"), QByteArray());
+        for (const QByteArray name : {"Long File Name.txt", "Long File Name 2.txt"}) {
+            const QString alias = shortNameAlias(path, QString::fromUtf8(name));
+            QVERIFY(alias.startsWith("LO"));
+            QCOMPARE(findByShortAlias(path, alias.toLower()), name);
+        }
+        QCOMPARE(findByShortAlias(path, "progra~1"), QByteArray("Program Files"));
         QCOMPARE(findByShortAlias(path, "CAF_AU~1.TXT"), QByteArray("caf\xe9 au lait.txt"));
-        QCOMPARE(findByShortAlias(path, "LONGFI~3.TXT"), QByteArray());
         QCOMPARE(findByShortAlias(path, "README.TXT"), QByteArray());
         QCOMPARE(findByShortAlias(path + "/missing", "LONGFI~1.TXT"), QByteArray());
+    }
+
+    // An alias handed out names its own entry or nothing, whatever comes and goes around it;
+    // the entry keeps it, and nobody else gets it.
+    void handedOutAliasKeepsItsEntry() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path());
+        QVERIFY(touch(path + "/abcdefgh1.txt"));
+        QCOMPARE(shortNameAlias(path, "abcdefgh1.txt"), "ABCDEF~1.TXT");
+
+        QVERIFY(touch(path + "/abcdefgh0.txt"));
+        QCOMPARE(findByShortAlias(path, "ABCDEF~1.TXT"), QByteArray("abcdefgh1.txt"));
+        QCOMPARE(shortNameAlias(path, "abcdefgh1.txt"), "ABCDEF~1.TXT");
+        const QString other = shortNameAlias(path, "abcdefgh0.txt");
+        QVERIFY(!other.isEmpty() && other != "ABCDEF~1.TXT");
+        QCOMPARE(findByShortAlias(path, other), QByteArray("abcdefgh0.txt"));
+
+        QVERIFY(::unlink(path + "/abcdefgh1.txt") == 0);
+        QCOMPARE(findByShortAlias(path, "ABCDEF~1.TXT"), QByteArray());
+        QCOMPARE(shortNameAlias(path, "abcdefgh0.txt"), other);
+        QVERIFY(touch(path + "/abcdefgh2.txt"));
+        QVERIFY(shortNameAlias(path, "abcdefgh2.txt") != "ABCDEF~1.TXT");
+        QCOMPARE(findByShortAlias(path, "ABCDEF~1.TXT"), QByteArray());
+
+        // Saved again under its name, as editors do: the same entry for the user.
+        QVERIFY(touch(path + "/abcdefgh1.txt"));
+        QCOMPARE(findByShortAlias(path, "abcdef~1.txt"), QByteArray("abcdefgh1.txt"));
+    }
+
+    // An alias nobody was given resolves only while no other name can claim it.
+    void aliasNotHandedOut() {
+        QTemporaryDir dir;
+        const QByteArray path = QFile::encodeName(dir.path());
+        QVERIFY(touch(path + "/abcdefgh1.txt"));
+        QVERIFY(touch(path + "/abcdefgh0.txt"));
+        QVERIFY(touch(path + "/Quarterly Report.xlsx"));
+        QCOMPARE(findByShortAlias(path, "ABCDEF~1.TXT"), QByteArray());
+        QCOMPARE(findByShortAlias(path, "ABCDEF~2.TXT"), QByteArray());
+        QCOMPARE(findByShortAlias(path, "QUARTE~1.XLS"), QByteArray("Quarterly Report.xlsx"));
     }
 };
 
