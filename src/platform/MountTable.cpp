@@ -377,12 +377,14 @@ DriveTable driveTableFromMountInfo(const QString& mountInfoPath,
         if (m.source.startsWith("/dev/sr") && m.root == "/" && !discMountOf.contains(m.source))
             discMountOf.insert(m.source, m.mountPoint);
     }
+    // Keys of mount points and of devices live apart: a folder may be named like a device.
+    const auto deviceKey = [](const QByteArray& device) { return "device:" + device; };
     const auto stickyKey = [&](const MountRecord& m) {
         if (!m.source.startsWith("/dev/sr"))
-            return m.mountPoint;
+            return "mount:" + m.mountPoint;
         if (discMountOf.value(m.source) == m.mountPoint)
-            return m.source;
-        return m.source + '\0' + m.mountPoint;
+            return deviceKey(m.source);
+        return deviceKey(m.source) + '\0' + m.mountPoint;
     };
     for (const MountRecord& m : lettered) {
         const QByteArray key = stickyKey(m);
@@ -409,14 +411,15 @@ DriveTable driveTableFromMountInfo(const QString& mountInfoPath,
         table.drives.append(e);
     }
     for (const QByteArray& device : emptyOptical) {
-        if (!stickyLetters.contains(device)) {
+        const QByteArray key = deviceKey(device);
+        if (!stickyLetters.contains(key)) {
             const QChar letter = nextFreeLetter(stickyLetters);
             if (letter.isNull())
                 continue;
-            stickyLetters.insert(device, letter);
+            stickyLetters.insert(key, letter);
         }
         DriveEntry e;
-        e.letter = stickyLetters.value(device);
+        e.letter = stickyLetters.value(key);
         e.type = DriveCdRom;
         e.device = device;
         table.drives.append(e);

@@ -175,6 +175,13 @@ private slots:
         QCOMPARE(letterOf(t, "/media/0/part"), QChar(u'I'));
         QCOMPARE(letterOf(t, "/media/a/bound"), QChar(u'J'));
         QCOMPARE(t.drives.size(), 4); // C:, the disc and its two further mount points
+
+        // A folder named like a device is no device: both get letters of their own.
+        QHash<QByteArray, QChar> fresh;
+        write(root + "40 22 0:41 / /dev/sr0 rw - nfs4 srv:/x rw\n");
+        t = driveTableFromMountInfo(path, fresh, optical);
+        QCOMPARE(t.drives.size(), 3);
+        QVERIFY(t.drives.at(1).letter != t.drives.at(2).letter);
     }
 
     // The map file is read as bytes, its paths as host paths: no Qt resource paths, no
