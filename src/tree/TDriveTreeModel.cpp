@@ -45,8 +45,14 @@ QString parentPath(const QString& path) {
 } // namespace
 
 TDriveTreeModel::TDriveTreeModel(TDriveInfo& info, platform::DriveMap& map, QObject* parent)
-    : QAbstractItemModel(parent), FInfo(info), FMap(map) {
+    : QAbstractItemModel(parent), FInfo(info), FMap(map), FReader(std::make_shared<TDirReader>()) {
     FCollator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (auto& busy : FRemoteBusy)
+        busy = std::make_shared<std::atomic<bool>>(false);
+}
+
+void TDriveTreeModel::SetDirReader(std::shared_ptr<TDirReader> reader) {
+    FReader = reader ? std::move(reader) : std::make_shared<TDirReader>();
 }
 
 TDriveTreeModel::~TDriveTreeModel() = default;
@@ -608,8 +614,11 @@ TSubDirListing TDriveTreeModel::ReadListing(const TTreeNode* node) {
         // A remote drive is never asked whether a directory has subdirectories: each of
         // them would be one more round trip.
         options.ProbeChildren = !IsRemote(node);
-        listing = IsRemote(node) ? ReadSubDirsGuarded(*host, options)
-                                 : ReadSubDirectories(*host, options);
+        for (const auto& child : node->Children)
+            options.KnownNames.insert(child->Data.DirName);
+        listing = IsRemote(node) ? ReadSubDirsGuarded(FReader, *host, options,
+                                                      FRemoteBusy[size_t(slotOf(GetDrive(node)))])
+                                 : FReader->ReadSubDirectories(*host, options);
     }
     FLastReadError = listing.Error;
     platform::setLastErrorFromErrno(listing.Error);
@@ -700,7 +709,7 @@ void TDriveTreeModel::FullScanNode(TTreeNode* node, quint64 device,
     TSubDirReadOptions options;
     options.ProbeChildren = false; // every directory on the drive is read anyway
     options.ParentIsRoot = IsDriveRoot(node);
-    ApplyListing(node, ReadSubDirectories(*host, options));
+    ApplyListing(node, FReader->ReadSubDirectories(*host, options));
     for (const auto& child : node->Children) {
         TTreeNode* c = child.get();
         if (c->Data.Scanned) // may not be scanned (recycle bins)
@@ -802,6 +811,8 @@ void TDriveTreeModel::ScanDrive(QChar drive) {
         ResetRoot(root);
         return;
     }
+    // The medium read now; selecting the drive later rescans it only when another is in.
+    StatusOf(drive).LastSerial = FInfo.Data(drive).DriveSerial;
     // A whole remote drive would keep the caller waiting for every directory of it.
     if (FFullDriveScan && FInfo.Data(drive).DriveType != dtRemote) {
         FullScan(root);
@@ -812,7 +823,7 @@ void TDriveTreeModel::ScanDrive(QChar drive) {
     else
         ReadSubDirs(root);
     TDriveStatus& status = StatusOf(drive);
-    status.Scanned = true;
+    status.Scanned = root->Data.Scanned; // not when the read failed and reset the root
     status.Verified = false;
 }
 
@@ -1109,10 +1120,10 @@ qint64 TDriveTreeModel::GetDirSize(TTreeNode* node) {
     auto sum = std::make_shared<qint64>(-1);
     if (IsRemote(node)) {
         const QByteArray dir = *host;
-        platform::runWithTimeout([sum, dir] { *sum = SumFileSizes(dir); },
+        platform::runWithTimeout([sum, dir, reader = FReader] { *sum = reader->SumFileSizes(dir); },
                                  platform::remoteQueryTimeoutMs());
     } else {
-        *sum = SumFileSizes(*host);
+        *sum = FReader->SumFileSizes(*host);
     }
     // An unreadable directory shows 0 and is asked again next time.
     if (*sum >= 0)

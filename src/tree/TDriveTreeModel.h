@@ -182,6 +182,9 @@ public:
     bool ReadDrives() const { return FReadDrives; }
     void SetReadDrives(bool value) { FReadDrives = value; }
     void SetScanDirFilter(ScanDirFilter filter) { FScanDirFilter = std::move(filter); }
+    // Every read of the disk goes through the reader (the default reads through the platform
+    // layer); nullptr restores the default.
+    void SetDirReader(std::shared_ptr<TDirReader> reader);
 
 signals:
     // The selection changed (or was selected again): the path and whether its drive is
@@ -245,6 +248,9 @@ private:
     bool FValidating = false;
     int FLastReadError = 0; // errno of the last ReadSubDirs
     QCollator FCollator;
+    std::shared_ptr<TDirReader> FReader;
+    // Per drive slot: a read of the remote drive is still running (ReadSubDirsGuarded).
+    std::array<std::shared_ptr<std::atomic<bool>>, 28> FRemoteBusy;
     ScanDirFilter FScanDirFilter;
 
     bool FShowVolLabel = true;

@@ -34,11 +34,19 @@ QByteArray JoinHostPath(const QByteArray& hostDir, const QByteArray& name) {
     return hostDir + '/' + name;
 }
 
-TSubDirListing ReadSubDirectories(const QByteArray& hostDir, const TSubDirReadOptions& options) {
+TDirReader::~TDirReader() = default;
+
+int TDirReader::Enumerate(const QByteArray& hostDir, const platform::FindCallback& callback,
+                          const platform::FindOptions& options) {
+    return platform::enumerateDirectory(hostDir, callback, options);
+}
+
+TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
+                                              const TSubDirReadOptions& options) {
     TSubDirListing listing;
     platform::FindOptions find;
     find.shortNames = true;
-    listing.Error = platform::enumerateDirectory(
+    listing.Error = Enumerate(
         hostDir,
         [&](const platform::FindRecord& record) {
             if (isDirectory(record.attributes)) {
@@ -55,7 +63,7 @@ TSubDirListing ReadSubDirectories(const QByteArray& hostDir, const TSubDirReadOp
     if (!options.ProbeChildren)
         return listing;
     for (TSubDirEntry& entry : listing.Dirs) {
-        if (!shouldProbe(entry, options.ParentIsRoot))
+        if (options.KnownNames.contains(entry.Name) || !shouldProbe(entry, options.ParentIsRoot))
             continue;
         entry.Probed = true;
         entry.HasSubDirs =
@@ -64,28 +72,46 @@ TSubDirListing ReadSubDirectories(const QByteArray& hostDir, const TSubDirReadOp
     return listing;
 }
 
-TSubDirListing ReadSubDirsGuarded(const QByteArray& hostDir, const TSubDirReadOptions& options) {
+bool TDirReader::HasSubDirectory(const QByteArray& hostDir) {
+    bool found = false;
+    Enumerate(hostDir,
+              [&](const platform::FindRecord& record) {
+                  found = isDirectory(record.attributes);
+                  return !found;
+              },
+              {});
+    return found;
+}
+
+qint64 TDirReader::SumFileSizes(const QByteArray& hostDir) {
+    qint64 sum = 0;
+    const int error = Enumerate(hostDir,
+                                [&](const platform::FindRecord& r) {
+                                    if (!isDirectory(r.attributes))
+                                        sum += r.size;
+                                    return true;
+                                },
+                                {});
+    return error == 0 ? sum : -1;
+}
+
+TSubDirListing ReadSubDirsGuarded(std::shared_ptr<TDirReader> reader, const QByteArray& hostDir,
+                                  const TSubDirReadOptions& options,
+                                  std::shared_ptr<std::atomic<bool>> busy) {
+    TSubDirListing timedOut;
+    timedOut.Error = ETIMEDOUT;
+    if (busy->exchange(true))
+        return timedOut;
     // The result is shared with the reading thread, which may outlive this call when the
     // drive does not answer; it then writes into a listing nobody reads any more.
     auto result = std::make_shared<TSubDirListing>();
     const bool answered = platform::runWithTimeout(
-        [result, hostDir, options] { *result = ReadSubDirectories(hostDir, options); },
+        [reader, result, hostDir, options, busy] {
+            *result = reader->ReadSubDirectories(hostDir, options);
+            busy->store(false);
+        },
         platform::remoteQueryTimeoutMs());
-    if (!answered) {
-        TSubDirListing timedOut;
-        timedOut.Error = ETIMEDOUT;
-        return timedOut;
-    }
-    return *result;
-}
-
-bool HasSubDirectory(const QByteArray& hostDir) {
-    bool found = false;
-    platform::enumerateDirectory(hostDir, [&](const platform::FindRecord& record) {
-        found = isDirectory(record.attributes);
-        return !found;
-    });
-    return found;
+    return answered ? *result : timedOut;
 }
 
 bool IsExcludedFromScan(const QByteArray& hostPath) {
@@ -95,14 +121,4 @@ bool IsExcludedFromScan(const QByteArray& hostPath) {
             return true;
     }
     return false;
-}
-
-qint64 SumFileSizes(const QByteArray& hostDir) {
-    qint64 sum = 0;
-    const int error = platform::enumerateDirectory(hostDir, [&](const platform::FindRecord& r) {
-        if (!isDirectory(r.attributes))
-            sum += r.size;
-        return true;
-    });
-    return error == 0 ? sum : -1;
 }

@@ -1,14 +1,19 @@
 #pragma once
 
+#include "platform/FindFile.h"
+
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
-// Reading directories for the tree. These functions touch no model and no Qt object, so
-// they may run on any thread: today the tree calls them on the user-interface thread (reads
-// of remote drives through ReadSubDirsGuarded, which bounds the wait); the step that takes
-// remote reads off that thread runs the same functions on a worker and hands the listing to
+// Reading directories for the tree. Nothing here touches a model or a Qt object, so it may
+// run on any thread: today the tree reads on the user-interface thread (remote drives through
+// ReadSubDirsGuarded, which bounds the wait); the step that takes
+// remote reads off that thread runs the same reader on a worker and hands the listing to
 // TDriveTreeModel::ApplyListing through a queued call.
 
 // One subdirectory as the read of its parent found it.
@@ -34,27 +39,46 @@ struct TSubDirReadOptions {
     bool ProbeChildren = true;
     // The directory read is a drive root (its "RECYCLED" is the recycle bin).
     bool ParentIsRoot = false;
+    // Subdirectories the tree holds already (exact names): they keep their buttons and are
+    // not probed again.
+    QSet<QString> KnownNames;
 };
 
-// Reads the subdirectories of hostDir with their 8.3 aliases, in one enumeration. A
-// subdirectory that is a symbolic link, a recycle bin or may not be scanned is not probed.
-TSubDirListing ReadSubDirectories(const QByteArray& hostDir, const TSubDirReadOptions& options);
+// Reads directories for the tree. Every look at the disk goes through Enumerate, one
+// enumeration of one directory, so the cost of a tree operation is counted in calls to it.
+// Thread-safe: a read of a remote drive runs it on a thread of its own, which holds the reader
+// through a shared pointer and may outlive the caller.
+class TDirReader {
+public:
+    virtual ~TDirReader();
 
-// The same with the wait bounded by the remote timeout of the platform layer: a drive that
-// does not answer gives ETIMEDOUT instead of freezing the caller.
-TSubDirListing ReadSubDirsGuarded(const QByteArray& hostDir, const TSubDirReadOptions& options);
+    // Reads the subdirectories of hostDir with their 8.3 aliases, in one enumeration, then
+    // opens each new subdirectory once when options.ProbeChildren asks for it. A known one,
+    // a symbolic link, a recycle bin or one that may not be scanned is not probed.
+    TSubDirListing ReadSubDirectories(const QByteArray& hostDir, const TSubDirReadOptions& options);
+    // Whether hostDir holds at least one directory; stops at the first one found. A link to
+    // a directory counts; an unreadable directory has none.
+    bool HasSubDirectory(const QByteArray& hostDir);
+    // The sum of the sizes of the files directly in hostDir (directories not counted), in 64
+    // bits; -1 when the directory cannot be read.
+    qint64 SumFileSizes(const QByteArray& hostDir);
 
-// Whether hostDir holds at least one directory; stops at the first one found. A link to a
-// directory counts; an unreadable directory has none.
-bool HasSubDirectory(const QByteArray& hostDir);
+    // One enumeration of hostDir (platform::enumerateDirectory).
+    virtual int Enumerate(const QByteArray& hostDir, const platform::FindCallback& callback,
+                          const platform::FindOptions& options);
+};
+
+// Runs a read of a remote drive with the wait bounded by the platform's remote timeout. A
+// drive that does not answer gives ETIMEDOUT instead of freezing the caller; its read goes on
+// on its own thread, and until it returns, busy stays set and every further read of the
+// drive gives ETIMEDOUT at once, so reads of a dead share never pile up.
+TSubDirListing ReadSubDirsGuarded(std::shared_ptr<TDirReader> reader, const QByteArray& hostDir,
+                                  const TSubDirReadOptions& options,
+                                  std::shared_ptr<std::atomic<bool>> busy);
 
 // Whether a full scan must stay out of hostPath: the kernel's and the runtime's virtual
 // trees /proc, /sys, /dev and /run, and everything below them.
 bool IsExcludedFromScan(const QByteArray& hostPath);
-
-// The sum of the sizes of the files directly in hostDir (directories not counted), in 64
-// bits; -1 when the directory cannot be read.
-qint64 SumFileSizes(const QByteArray& hostDir);
 
 // hostDir joined with one host name component.
 QByteArray JoinHostPath(const QByteArray& hostDir, const QByteArray& name);

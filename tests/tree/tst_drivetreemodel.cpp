@@ -1,13 +1,19 @@
 #include "platform/FileAttributes.h"
 #include "platform/NameMapping.h"
 #include "platform/ShortNames.h"
+#include "platform/VolumeQuery.h"
 #include "platform/Win32Error.h"
 #include "support/DriveFixture.h"
 #include "support/TestEnvironment.h"
 #include "tree/TDriveTreeModel.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <condition_variable>
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,6 +49,56 @@ QStringList childNames(const TTreeNode* node) {
         names.append(child->Data.DirName);
     return names;
 }
+
+// Counts the enumerations of each directory; can hold up the reads of one directory the way
+// a share that does not answer would.
+class TCountingReader : public TDirReader {
+public:
+    int Enumerate(const QByteArray& hostDir, const FindCallback& callback,
+                  const FindOptions& options) override {
+        {
+            std::unique_lock lock(FMutex);
+            ++FCounts[hostDir];
+            if (hostDir == FBlocked) {
+                ++FWaiting;
+                FChanged.notify_all();
+                FChanged.wait(lock, [&] { return FBlocked.isEmpty(); });
+                --FWaiting;
+                FChanged.notify_all();
+            }
+        }
+        return TDirReader::Enumerate(hostDir, callback, options);
+    }
+    int count(const QByteArray& hostDir) {
+        std::lock_guard lock(FMutex);
+        return FCounts.value(hostDir);
+    }
+    int total() {
+        std::lock_guard lock(FMutex);
+        int sum = 0;
+        for (const int n : std::as_const(FCounts))
+            sum += n;
+        return sum;
+    }
+    void block(const QByteArray& hostDir) {
+        std::lock_guard lock(FMutex);
+        FBlocked = hostDir;
+    }
+    // Lets a held-up read go on and waits until no read is held up any more.
+    void release() {
+        std::unique_lock lock(FMutex);
+        FBlocked.clear();
+        FChanged.notify_all();
+        FChanged.wait_for(lock, std::chrono::seconds(10), [&] { return FWaiting == 0; });
+    }
+
+private:
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    QHash<QByteArray, int> FCounts;
+    QByteArray FBlocked;
+    int FWaiting = 0;
+};
 
 } // namespace
 
@@ -283,6 +339,88 @@ private slots:
         QVERIFY(a->Data.Expanded);
         QCOMPARE(expanded.count(), 1);
         QCOMPARE(expanded.at(0).at(0).value<QModelIndex>(), model->IndexOf(a));
+    }
+
+    void eachFolderIsEnumeratedOnce() {
+        mkdirs({"c/a/b/x", "c/a/c", "c/empty"});
+        fx->makeFile(QStringLiteral("c/files/f.txt"));
+        auto reader = std::make_shared<TCountingReader>();
+        model->SetDirReader(reader);
+        const auto host = [&](const char* relative) {
+            return fx->hostPath(QString::fromUtf8(relative));
+        };
+        TTreeNode* c = model->DriveRoot(u'C');
+        QVERIFY(model->Expand(c));
+        // The drive's root is listed once, and each child is opened once for its button.
+        QCOMPARE(reader->count(host("c")), 1);
+        for (const char* child : {"c/a", "c/empty", "c/files", "c/mnt"})
+            QCOMPARE(reader->count(host(child)), 1);
+        QCOMPARE(reader->total(), 5);
+        model->Collapse(c);
+        QVERIFY(model->Expand(c));
+        QCOMPARE(reader->total(), 5);
+
+        // A lookup reads each folder on the way once, and then never again.
+        QVERIFY(node(QStringLiteral("C:\\a\\b")));
+        QCOMPARE(reader->count(host("c/a")), 2); // its probe, then its listing
+        QCOMPARE(reader->count(host("c/a/b")), 1);
+        QCOMPARE(reader->count(host("c/a/c")), 1);
+        QCOMPARE(reader->total(), 8);
+        QVERIFY(node(QStringLiteral("C:\\a\\b")));
+        QVERIFY(node(QStringLiteral("C:\\A\\B")));
+        QVERIFY(model->Expand(node(QStringLiteral("C:\\a"))));
+        QCOMPARE(reader->total(), 8);
+
+        // A validation lists each folder that was read once more, and probes only new ones.
+        mkdirs({"c/a/new"});
+        model->ValidateDirectory(c);
+        QCOMPARE(reader->count(host("c")), 2);
+        QCOMPARE(reader->count(host("c/a")), 3);
+        QCOMPARE(reader->count(host("c/a/new")), 1);
+        QCOMPARE(reader->count(host("c/a/b")), 1);
+    }
+
+    void fullScanReadsEachFolderOnce() {
+        mkdirs({"c/a/b/x", "c/a/c", "c/empty"});
+        auto reader = std::make_shared<TCountingReader>();
+        model->SetDirReader(reader);
+        model->SetFullDriveScan(true);
+        QVERIFY(model->Expand(model->DriveRoot(u'C')));
+        for (const char* dir : {"c", "c/a", "c/a/b", "c/a/b/x", "c/a/c", "c/empty"})
+            QCOMPARE(reader->count(fx->hostPath(QString::fromUtf8(dir))), 1);
+        QCOMPARE(reader->total(), 6);
+    }
+
+    void aDeadShareNeverHoldsTheCallerLong() {
+        mkdirs({"share/Docs"});
+        auto reader = std::make_shared<TCountingReader>();
+        model->SetDirReader(reader);
+        const QByteArray share = fx->hostPath(QStringLiteral("share"));
+        reader->block(share);
+        auto release = qScopeGuard([&] { reader->release(); });
+        const int timeout = remoteQueryTimeoutMs();
+        setRemoteQueryTimeoutMs(100);
+        auto restore = qScopeGuard([&] { setRemoteQueryTimeoutMs(timeout); });
+
+        QSignalSpy errors(model.get(), &TDriveTreeModel::Error);
+        TTreeNode* s = model->DriveRoot(u'S');
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!model->Expand(s));
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(errors.count(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("S:\\"));
+        QVERIFY2(model->hasChildren(model->IndexOf(s)) && !s->Data.Scanned,
+                 "the root is asked again next time");
+        // While the first read still hangs, asking again starts no second one.
+        clock.restart();
+        QVERIFY(!model->Expand(s));
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(reader->count(share), 1);
+
+        reader->release();
+        QTRY_VERIFY(model->Expand(s));
+        QCOMPARE(childNames(s), QStringList({"Docs"}));
     }
 
     void childrenSortedRegardlessOfCase() {
