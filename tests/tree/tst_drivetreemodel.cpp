@@ -530,6 +530,32 @@ private slots:
         QVERIFY2(d->Children.empty() && !d->Data.Scanned, "the old disc's folders are gone");
         QVERIFY(model->hasChildren(model->IndexOf(d)));
         QCOMPARE(model->Directory(), QStringLiteral("D:\\"));
+        QVERIFY2(model->DriveStatus(u'D').DefaultDir.isEmpty(), "no directory to return to");
+    }
+
+    void anotherDiscIsReadAfresh() {
+        mkdirs({"cd/same", "cd2/same", "cd2/extra"});
+        QVERIFY(model->SetDirectory(QStringLiteral("D:\\same")));
+        QVERIFY(model->SetDirectory(QStringLiteral("C:\\")));
+        QSignalSpy inserted(model.get(), &TDriveTreeModel::InsertedDiskChanged);
+        QSignalSpy diskChanged(model.get(), &TDriveTreeModel::DiskChanged);
+
+        fx->writeMap("[C]\nPath=c\nType=fixed\n"
+                     "[D]\nPath=cd2\nType=cdrom\nLabel=OTHER\nSerial=5678-0000\n");
+        DriveMap::instance().reload();
+        model->SelectDrive(u'D');
+        QCOMPARE(model->Directory(), QStringLiteral("D:\\same"));
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(diskChanged.count(), 1);
+        TTreeNode* d = model->DriveRoot(u'D');
+        QCOMPARE(childNames(d), QStringList({"extra", "same"}));
+        QCOMPARE(model->IndexOf(d).data().toString(), QStringLiteral("D: OTHER"));
+
+        // The same disc again is no new disc.
+        model->SelectDrive(u'C');
+        model->SelectDrive(u'D');
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(diskChanged.count(), 3);
     }
 
     void folderRemovedBeforeItIsRead() {
@@ -704,9 +730,11 @@ private slots:
         model->SelectDrive(u'r');
         QCOMPARE(model->Directory(), QStringLiteral("R:\\r1"));
         QCOMPARE(diskChanged.count(), 4);
-        // Choosing the current drive changes nothing.
+        // Choosing the current drive changes nothing and tells nobody.
+        QSignalSpy changed(model.get(), &TDriveTreeModel::DirectoryChanged);
         model->SelectDrive(u'R');
         QCOMPARE(diskChanged.count(), 4);
+        QCOMPARE(changed.count(), 0);
     }
 
     void boldNodes() {
@@ -828,6 +856,22 @@ private slots:
         model->ValidateDirectory(c);
         QCOMPARE(childNames(c), QStringList({"ABC", "mnt"}));
         QCOMPARE(c->Children[0].get(), lower);
+    }
+
+    void aNewSpellingTakesItsPlaceInTheOrder() {
+        mkdirs({"c/Ab", "c/aB"});
+        TTreeNode* c = model->DriveRoot(u'C');
+        QVERIFY(model->Expand(c));
+        QCOMPARE(childNames(c), QStringList({"Ab", "aB", "mnt"}));
+        TTreeNode* renamed = c->Children[1].get();
+        const QPersistentModelIndex index = model->IndexOf(renamed);
+        QVERIFY(
+            QDir(fx->path(QStringLiteral("c"))).rename(QStringLiteral("aB"), QStringLiteral("AB")));
+        model->ValidateDirectory(c);
+        QCOMPARE(childNames(c), QStringList({"AB", "Ab", "mnt"}));
+        QCOMPARE(c->Children[0].get(), renamed);
+        QCOMPARE(index.row(), 0);
+        QCOMPARE(index.data(TDriveTreeModel::DirNameRole).toString(), QStringLiteral("AB"));
     }
 
     void validatingAFolderThatIsGone() {
