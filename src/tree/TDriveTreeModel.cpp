@@ -42,6 +42,49 @@ QString parentPath(const QString& path) {
     return path.left(cut);
 }
 
+// For each child, the index of the listing entry it stands for, or -1; marks the entries
+// taken in used. Exact names first: "Abc" and "abc" are two directories and keep their own
+// nodes. Then a child left over takes an entry left over whose name differs only in letter
+// case: the directory was renamed that way.
+std::vector<int> matchChildren(const std::vector<std::unique_ptr<TTreeNode>>& children,
+                               const std::vector<TSubDirEntry>& dirs, std::vector<bool>& used) {
+    std::vector<int> match(children.size(), -1);
+    QHash<QString, int> exact;
+    exact.reserve(qsizetype(dirs.size()));
+    for (size_t i = 0; i < dirs.size(); ++i)
+        exact.insert(dirs[i].Name, int(i));
+    bool leftOver = false;
+    for (size_t c = 0; c < children.size(); ++c) {
+        const auto hit = exact.constFind(children[c]->Data.DirName);
+        if (hit != exact.constEnd() && !used[size_t(*hit)]) {
+            match[c] = *hit;
+            used[size_t(*hit)] = true;
+        } else {
+            leftOver = true;
+        }
+    }
+    if (!leftOver)
+        return match;
+    QMultiHash<QString, int> folded;
+    for (size_t i = 0; i < dirs.size(); ++i) {
+        if (!used[i])
+            folded.insert(NameFoldKey(dirs[i].Name), int(i));
+    }
+    for (size_t c = 0; c < children.size(); ++c) {
+        if (match[c] >= 0)
+            continue;
+        for (auto it = folded.constFind(NameFoldKey(children[c]->Data.DirName));
+             it != folded.constEnd() && it.key() == NameFoldKey(children[c]->Data.DirName); ++it) {
+            if (!used[size_t(*it)]) {
+                match[c] = *it;
+                used[size_t(*it)] = true;
+                break;
+            }
+        }
+    }
+    return match;
+}
+
 } // namespace
 
 TDriveTreeModel::TDriveTreeModel(TDriveInfo& info, platform::DriveMap& map, QObject* parent)
@@ -513,66 +556,49 @@ void TDriveTreeModel::EnsureSorted(TTreeNode* parent) {
 
 std::vector<TTreeNode*> TDriveTreeModel::MergeListing(TTreeNode* node,
                                                       const TSubDirListing& listing) {
-    const auto& dirs = listing.Dirs;
-    std::vector<bool> used(dirs.size(), false);
-    QHash<QString, size_t> exact;
-    for (size_t i = 0; i < dirs.size(); ++i)
-        exact.insert(dirs[i].Name, i);
-
-    auto& children = node->Children;
-    std::vector<bool> keep(children.size(), false);
+    std::vector<bool> used(listing.Dirs.size(), false);
+    const std::vector<int> match = matchChildren(node->Children, listing.Dirs, used);
     std::vector<TTreeNode*> kept;
-    // Exact names first: "Abc" and "abc" are two directories and keep their own nodes.
-    for (size_t c = 0; c < children.size(); ++c) {
-        const auto hit = exact.constFind(children[c]->Data.DirName);
-        if (hit == exact.constEnd() || used[*hit])
-            continue;
-        used[*hit] = keep[c] = true;
-        children[c]->Data.Attr = dirs[*hit].Attributes;
-    }
-    // A name left over that is found again in another letter case was renamed that way.
     bool respelled = false;
-    for (size_t c = 0; c < children.size(); ++c) {
-        if (keep[c])
+    for (size_t c = 0; c < match.size(); ++c) {
+        if (match[c] < 0)
             continue;
-        TNodeData& d = children[c]->Data;
-        for (size_t i = 0; i < dirs.size(); ++i) {
-            if (used[i] || dirs[i].Name.compare(d.DirName, Qt::CaseInsensitive) != 0)
-                continue;
-            used[i] = keep[c] = respelled = true;
-            d.DirName = d.DisplayText = dirs[i].Name;
-            d.ShortName = dirs[i].ShortName;
-            d.Attr = dirs[i].Attributes;
-            const QModelIndex index = IndexOf(children[c].get());
-            emit dataChanged(index, index);
-            break;
-        }
-    }
-    for (size_t c = 0; c < keep.size(); ++c) {
-        if (keep[c])
-            kept.push_back(children[c].get());
+        kept.push_back(node->Children[c].get());
+        respelled |= TakeEntry(kept.back(), listing.Dirs[size_t(match[c])]);
     }
     // Removed from the back in runs, so rows before a run keep their numbers.
-    for (int last = int(keep.size()) - 1; last >= 0;) {
-        if (keep[size_t(last)]) {
+    for (int last = int(match.size()) - 1; last >= 0;) {
+        if (match[size_t(last)] >= 0) {
             --last;
             continue;
         }
         int first = last;
-        while (first > 0 && !keep[size_t(first - 1)])
+        while (first > 0 && match[size_t(first - 1)] < 0)
             --first;
         RemoveChildRange(node, first, last);
         last = first - 1;
     }
     std::vector<std::unique_ptr<TTreeNode>> added;
-    for (size_t i = 0; i < dirs.size(); ++i) {
+    for (size_t i = 0; i < listing.Dirs.size(); ++i) {
         if (!used[i])
-            added.push_back(MakeChild(node, dirs[i]));
+            added.push_back(MakeChild(node, listing.Dirs[i]));
     }
     InsertSorted(node, std::move(added));
     if (respelled)
         EnsureSorted(node);
     return kept;
+}
+
+bool TDriveTreeModel::TakeEntry(TTreeNode* child, const TSubDirEntry& entry) {
+    TNodeData& d = child->Data;
+    d.Attr = entry.Attributes;
+    if (d.DirName == entry.Name)
+        return false;
+    d.DirName = d.DisplayText = entry.Name;
+    d.ShortName = entry.ShortName;
+    const QModelIndex index = IndexOf(child);
+    emit dataChanged(index, index);
+    return true;
 }
 
 void TDriveTreeModel::ApplyListing(TTreeNode* node, const TSubDirListing& listing) {

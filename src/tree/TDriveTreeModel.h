@@ -220,6 +220,7 @@ private:
     void ResetRoot(TTreeNode* root);
     void MoveSelectionOffDrive(QChar drive);
     std::vector<TTreeNode*> MergeListing(TTreeNode* node, const TSubDirListing& listing);
+    bool TakeEntry(TTreeNode* child, const TSubDirEntry& entry);
     void InsertSorted(TTreeNode* parent, std::vector<std::unique_ptr<TTreeNode>> nodes);
     void EnsureSorted(TTreeNode* parent);
     bool NameLess(const QString& a, const QString& b) const;

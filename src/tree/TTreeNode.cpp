@@ -61,6 +61,15 @@ QString DirSizeText(qint64 bytes, const QLocale& locale) {
     return locale.toString(kilobytes) + u'K';
 }
 
+QString NameFoldKey(const QString& name) {
+    QString key = name;
+    for (QChar& c : key) {
+        if (!c.isSurrogate())
+            c = c.toCaseFolded();
+    }
+    return key;
+}
+
 int FindChildByName(const std::vector<std::unique_ptr<TTreeNode>>& children,
                     const QString& component) {
     for (size_t i = 0; i < children.size(); ++i) {
@@ -69,11 +78,11 @@ int FindChildByName(const std::vector<std::unique_ptr<TTreeNode>>& children,
     }
     // Names that differ only in case are different directories here, so a match regardless
     // of case counts only when no name matches exactly.
+    const QString key = NameFoldKey(component);
     for (size_t i = 0; i < children.size(); ++i) {
         const TNodeData& data = children[i]->Data;
-        if (data.DirName.compare(component, Qt::CaseInsensitive) == 0 ||
-            (!data.ShortName.isEmpty() &&
-             data.ShortName.compare(component, Qt::CaseInsensitive) == 0))
+        if (NameFoldKey(data.DirName) == key ||
+            (!data.ShortName.isEmpty() && NameFoldKey(data.ShortName) == key))
             return int(i);
     }
     return -1;

@@ -69,6 +69,11 @@ QString ApplyNameDisplay(const QString& text, TNodeNameDisplay display);
 // 99,999 kilobytes whole megabytes and "M".
 QString DirSizeText(qint64 bytes, const QLocale& locale = QLocale());
 
+// The key under which names that differ only in letter case meet. Case-folds character by
+// character and keeps surrogates as they are, so the raw bytes a non-UTF-8 name is carried in
+// (U+DC80..U+DCFF) never change and two such names never meet.
+QString NameFoldKey(const QString& name);
+
 // The component of a path that matches a child: exact name first; only when no child has
 // exactly that name, a name or 8.3 alias equal regardless of letter case. Returns the
 // child's index, or -1.

@@ -874,6 +874,25 @@ private slots:
         QCOMPARE(index.data(TDriveTreeModel::DirNameRole).toString(), QStringLiteral("AB"));
     }
 
+    void rawBytesAreNoCaseVariant() {
+        makeRawDir("c/A\x81/inner");
+        TTreeNode* c = model->DriveRoot(u'C');
+        TTreeNode* raw = node(QStringLiteral("C:\\") + win("A\x81"));
+        QVERIFY(raw && model->Expand(raw));
+        const QByteArray from = fx->hostPath(QStringLiteral("c/")) + "A\x81";
+        const QByteArray to = fx->hostPath(QStringLiteral("c/")) + "a\x82";
+        QCOMPARE(::rename(from.constData(), to.constData()), 0);
+        for (QByteArray& dir : FRawDirs) {
+            if (dir.startsWith(from))
+                dir.replace(0, from.size(), to);
+        }
+        model->ValidateDirectory(c);
+        // Another name, not the same name in another case: the old node and its subtree go.
+        QCOMPARE(childNames(c), QStringList({win("a\x82"), "mnt"}));
+        QVERIFY(!c->Children[0]->Data.Scanned && c->Children[0]->Children.empty());
+        QVERIFY(!model->FindNodeToPath(QStringLiteral("C:\\") + win("a\x81")));
+    }
+
     void validatingAFolderThatIsGone() {
         mkdirs({"c/a/b/c"});
         QVERIFY(model->SetDirectory(QStringLiteral("C:\\a\\b\\c")));
