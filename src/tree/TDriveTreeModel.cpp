@@ -340,9 +340,17 @@ bool TDriveTreeModel::DirectoryExists(const TTreeNode* node) const {
     if (node->Data.ShellItem && node->IsTopLevel())
         return true;
     const auto host = HostPathOf(node);
-    platform::fsops::EntryStat stat;
-    return host && platform::fsops::statTarget(*host, stat) == 0 &&
-           stat.type == platform::fsops::EntryType::Directory;
+    if (!host)
+        return false;
+    if (!IsRemote(node))
+        return FReader->IsDirectory(*host);
+    // A share that does not answer is not taken for one whose folder is gone: its nodes stay.
+    // Atomic: a query that timed out may still write it.
+    auto exists = std::make_shared<std::atomic<bool>>(true);
+    RunGuarded(
+        [exists, path = *host, reader = FReader] { exists->store(reader->IsDirectory(path)); },
+        FRemoteBusy[size_t(slotOf(GetDrive(node)))]);
+    return exists->load();
 }
 
 // ---- Properties ----
@@ -1143,16 +1151,17 @@ qint64 TDriveTreeModel::GetDirSize(TTreeNode* node) {
     const auto host = HostPathOf(node);
     if (!host)
         return 0;
-    auto sum = std::make_shared<qint64>(-1);
+    // Atomic: a sum that timed out may still be written.
+    auto sum = std::make_shared<std::atomic<qint64>>(-1);
     if (IsRemote(node)) {
-        const QByteArray dir = *host;
-        platform::runWithTimeout([sum, dir, reader = FReader] { *sum = reader->SumFileSizes(dir); },
-                                 platform::remoteQueryTimeoutMs());
+        RunGuarded([sum, dir = *host, reader = FReader] { sum->store(reader->SumFileSizes(dir)); },
+                   FRemoteBusy[size_t(slotOf(GetDrive(node)))]);
     } else {
-        *sum = FReader->SumFileSizes(*host);
+        sum->store(FReader->SumFileSizes(*host));
     }
-    // An unreadable directory shows 0 and is asked again next time.
-    if (*sum >= 0)
-        node->Data.DirSize = *sum;
-    return qMax<qint64>(*sum, 0);
+    // An unreadable directory, or one that did not answer, shows 0 and is asked again.
+    const qint64 bytes = sum->load();
+    if (bytes >= 0)
+        node->Data.DirSize = bytes;
+    return qMax<qint64>(bytes, 0);
 }

@@ -1,6 +1,7 @@
 #include "tree/TTreeReader.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/FileSystemOps.h"
 #include "platform/FindFile.h"
 #include "platform/NameMapping.h"
 #include "platform/VolumeQuery.h"
@@ -39,6 +40,12 @@ TDirReader::~TDirReader() = default;
 int TDirReader::Enumerate(const QByteArray& hostDir, const platform::FindCallback& callback,
                           const platform::FindOptions& options) {
     return platform::enumerateDirectory(hostDir, callback, options);
+}
+
+bool TDirReader::IsDirectory(const QByteArray& hostPath) {
+    platform::fsops::EntryStat stat;
+    return platform::fsops::statTarget(hostPath, stat) == 0 &&
+           stat.type == platform::fsops::EntryType::Directory;
 }
 
 TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
@@ -95,23 +102,33 @@ qint64 TDirReader::SumFileSizes(const QByteArray& hostDir) {
     return error == 0 ? sum : -1;
 }
 
-TSubDirListing ReadSubDirsGuarded(std::shared_ptr<TDirReader> reader, const QByteArray& hostDir,
-                                  const TSubDirReadOptions& options,
-                                  std::shared_ptr<std::atomic<bool>> busy) {
-    TSubDirListing timedOut;
-    timedOut.Error = ETIMEDOUT;
+bool RunGuarded(std::function<void()> work, const std::shared_ptr<std::atomic<bool>>& busy) {
     if (busy->exchange(true))
-        return timedOut;
-    // The result is shared with the reading thread, which may outlive this call when the
-    // drive does not answer; it then writes into a listing nobody reads any more.
-    auto result = std::make_shared<TSubDirListing>();
-    const bool answered = platform::runWithTimeout(
-        [reader, result, hostDir, options, busy] {
-            *result = reader->ReadSubDirectories(hostDir, options);
+        return false;
+    return platform::runWithTimeout(
+        [work = std::move(work), busy] {
+            work();
             busy->store(false);
         },
         platform::remoteQueryTimeoutMs());
-    return answered ? *result : timedOut;
+}
+
+TSubDirListing ReadSubDirsGuarded(std::shared_ptr<TDirReader> reader, const QByteArray& hostDir,
+                                  const TSubDirReadOptions& options,
+                                  const std::shared_ptr<std::atomic<bool>>& busy) {
+    // The result is shared with the reading thread, which may outlive this call when the
+    // drive does not answer; it then writes into a listing nobody reads any more.
+    auto result = std::make_shared<TSubDirListing>();
+    const bool answered =
+        RunGuarded([reader, result, hostDir,
+                    options] { *result = reader->ReadSubDirectories(hostDir, options); },
+                   busy);
+    if (!answered) {
+        TSubDirListing timedOut;
+        timedOut.Error = ETIMEDOUT;
+        return timedOut;
+    }
+    return *result;
 }
 
 bool IsExcludedFromScan(const QByteArray& hostPath) {

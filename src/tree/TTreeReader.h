@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,18 +64,25 @@ public:
     // bits; -1 when the directory cannot be read.
     qint64 SumFileSizes(const QByteArray& hostDir);
 
+    // Whether hostPath names a directory (a link to one counts): one stat, never a change
+    // of the process's directory.
+    virtual bool IsDirectory(const QByteArray& hostPath);
     // One enumeration of hostDir (platform::enumerateDirectory).
     virtual int Enumerate(const QByteArray& hostDir, const platform::FindCallback& callback,
                           const platform::FindOptions& options);
 };
 
-// Runs a read of a remote drive with the wait bounded by the platform's remote timeout. A
-// drive that does not answer gives ETIMEDOUT instead of freezing the caller; its read goes on
-// on its own thread, and until it returns, busy stays set and every further read of the
-// drive gives ETIMEDOUT at once, so reads of a dead share never pile up.
+// Runs work on a thread of its own and waits at most the platform's remote timeout for it.
+// False when it did not finish in time, or when the last work run with the same busy flag is
+// still running; the new work is then not started, so queries of a drive that does not answer
+// never pile up. work must own what it touches: it may outlive the call.
+bool RunGuarded(std::function<void()> work, const std::shared_ptr<std::atomic<bool>>& busy);
+
+// ReadSubDirectories of a remote drive through RunGuarded: a drive that does not answer gives
+// ETIMEDOUT instead of freezing the caller.
 TSubDirListing ReadSubDirsGuarded(std::shared_ptr<TDirReader> reader, const QByteArray& hostDir,
                                   const TSubDirReadOptions& options,
-                                  std::shared_ptr<std::atomic<bool>> busy);
+                                  const std::shared_ptr<std::atomic<bool>>& busy);
 
 // Whether a full scan must stay out of hostPath: the kernel's and the runtime's virtual
 // trees /proc, /sys, /dev and /run, and everything below them.

@@ -50,24 +50,18 @@ QStringList childNames(const TTreeNode* node) {
     return names;
 }
 
-// Counts the enumerations of each directory; can hold up the reads of one directory the way
-// a share that does not answer would.
+// Counts the enumerations of each directory; can hold up the reads of one path the way a
+// share that does not answer would.
 class TCountingReader : public TDirReader {
 public:
     int Enumerate(const QByteArray& hostDir, const FindCallback& callback,
                   const FindOptions& options) override {
-        {
-            std::unique_lock lock(FMutex);
-            ++FCounts[hostDir];
-            if (hostDir == FBlocked) {
-                ++FWaiting;
-                FChanged.notify_all();
-                FChanged.wait(lock, [&] { return FBlocked.isEmpty(); });
-                --FWaiting;
-                FChanged.notify_all();
-            }
-        }
+        wait(hostDir, true);
         return TDirReader::Enumerate(hostDir, callback, options);
+    }
+    bool IsDirectory(const QByteArray& hostPath) override {
+        wait(hostPath, false);
+        return TDirReader::IsDirectory(hostPath);
     }
     int count(const QByteArray& hostDir) {
         std::lock_guard lock(FMutex);
@@ -93,6 +87,21 @@ public:
     }
 
 private:
+    void wait(const QByteArray& path, bool count) {
+        std::unique_lock lock(FMutex);
+        if (count)
+            ++FCounts[path];
+        if (path != FBlocked)
+            return;
+        ++FWaiting;
+        FChanged.notify_all();
+        // Held for at most five seconds, so a caller that waits for it fails instead of
+        // hanging.
+        FChanged.wait_for(lock, std::chrono::seconds(5), [&] { return FBlocked.isEmpty(); });
+        --FWaiting;
+        FChanged.notify_all();
+    }
+
     std::mutex FMutex;
     std::condition_variable FChanged;
     QHash<QByteArray, int> FCounts;
@@ -421,6 +430,15 @@ private slots:
         reader->release();
         QTRY_VERIFY(model->Expand(s));
         QCOMPARE(childNames(s), QStringList({"Docs"}));
+
+        // Selecting a folder of the share while it hangs: the caller gets its answer in time.
+        TTreeNode* docs = s->Children[0].get();
+        reader->block(fx->hostPath(QStringLiteral("share/Docs")));
+        QSignalSpy changed(model.get(), &TDriveTreeModel::DirectoryChanged);
+        clock.restart();
+        model->Select(docs);
+        QVERIFY(clock.elapsed() < 2000);
+        QCOMPARE(changed.count(), 1);
     }
 
     void childrenSortedRegardlessOfCase() {
