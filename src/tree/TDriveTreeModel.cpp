@@ -2,10 +2,8 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileAttributes.h"
-#include "platform/FileSystemOps.h"
 #include "platform/NameMapping.h"
 #include "platform/StockIconIndex.h"
-#include "platform/VolumeQuery.h"
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 
@@ -73,8 +71,8 @@ std::vector<int> matchChildren(const std::vector<std::unique_ptr<TTreeNode>>& ch
     for (size_t c = 0; c < children.size(); ++c) {
         if (match[c] >= 0)
             continue;
-        for (auto it = folded.constFind(NameFoldKey(children[c]->Data.DirName));
-             it != folded.constEnd() && it.key() == NameFoldKey(children[c]->Data.DirName); ++it) {
+        const QString key = NameFoldKey(children[c]->Data.DirName);
+        for (auto it = folded.constFind(key); it != folded.constEnd() && it.key() == key; ++it) {
             if (!used[size_t(*it)]) {
                 match[c] = *it;
                 used[size_t(*it)] = true;
@@ -300,9 +298,9 @@ QString TDriveTreeModel::GetDisplayName(const TTreeNode* node) const {
     text = ApplyNameDisplay(text, FFileNameDisplay);
     if (text.startsWith(QLatin1String("\\\\")))
         text.remove(0, 2);
+    // The size is a cache of the node's, filled on first display.
     if (FShowDirSize && !node->Data.ShellItem)
-        text += QStringLiteral(" = ") + DirSizeText(const_cast<TDriveTreeModel*>(this)->GetDirSize(
-                                            const_cast<TTreeNode*>(node)));
+        text += QStringLiteral(" = ") + DirSizeText(ReadDirSize(const_cast<TTreeNode*>(node)));
     return text;
 }
 
@@ -512,27 +510,18 @@ void TDriveTreeModel::InsertSorted(TTreeNode* parent,
         return order != 0 ? order < 0
                           : nodes[a.second]->Data.DirName < nodes[b.second]->Data.DirName;
     });
+    // Appended in one step and then put in order by one layout change, so that many new
+    // directories cost one sort rather than one insertion each.
     auto& children = parent->Children;
-    if (children.empty()) {
-        beginInsertRows(IndexOf(parent), 0, int(nodes.size()) - 1);
-        for (const auto& key : keys)
-            children.push_back(std::move(nodes[key.second]));
-        Renumber(parent);
-        endInsertRows();
-        return;
-    }
-    for (const auto& key : keys) {
-        std::unique_ptr<TTreeNode>& node = nodes[key.second];
-        const auto at = std::upper_bound(children.begin(), children.end(), node->Data.DirName,
-                                         [&](const QString& name, const auto& child) {
-                                             return NameLess(name, child->Data.DirName);
-                                         });
-        const int row = int(at - children.begin());
-        beginInsertRows(IndexOf(parent), row, row);
-        children.insert(at, std::move(node));
-        Renumber(parent);
-        endInsertRows();
-    }
+    const bool merge = !children.empty();
+    const int first = int(children.size());
+    beginInsertRows(IndexOf(parent), first, first + int(nodes.size()) - 1);
+    for (const auto& key : keys)
+        children.push_back(std::move(nodes[key.second]));
+    Renumber(parent);
+    endInsertRows();
+    if (merge)
+        EnsureSorted(parent);
 }
 
 void TDriveTreeModel::EnsureSorted(TTreeNode* parent) {
@@ -1146,6 +1135,10 @@ void TDriveTreeModel::SetBoldDraw(TTreeNode* node, bool bold) {
 
 qint64 TDriveTreeModel::GetDirSize(TTreeNode* node) {
     CheckNode(node, "GetDirSize");
+    return ReadDirSize(node);
+}
+
+qint64 TDriveTreeModel::ReadDirSize(TTreeNode* node) const {
     if (node->Data.DirSize >= 0)
         return node->Data.DirSize;
     const auto host = HostPathOf(node);

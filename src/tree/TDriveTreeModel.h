@@ -236,6 +236,7 @@ private:
     TTreeNode* WalkPath(TTreeNode* node, const QString& rest);
     TTreeNode* FindNetworkNode(const QString& path);
     void ReportReadError(TTreeNode* node, int error);
+    qint64 ReadDirSize(TTreeNode* node) const;
     void NotifyAllTexts();
     void NotifyTexts(TTreeNode* parent);
 

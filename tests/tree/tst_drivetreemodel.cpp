@@ -828,12 +828,15 @@ private slots:
         QVERIFY(QDir(fx->path(QStringLiteral("c/gone"))).removeRecursively());
         QVERIFY(QDir(fx->path(QStringLiteral("c")))
                     .rename(QStringLiteral("Case"), QStringLiteral("CASE")));
-        mkdirs({"c/new/sub", "c/keep/inner2"});
+        mkdirs({"c/new/sub", "c/0first", "c/keep/inner2"});
+        const QPersistentModelIndex keepIndex = model->IndexOf(keep);
         QSignalSpy changed(model.get(), &TDriveTreeModel::DirectoryChanged);
         model->ValidateDirectory(model->DriveRoot(u'C'));
 
         TTreeNode* c = model->DriveRoot(u'C');
-        QCOMPARE(childNames(c), QStringList({"CASE", "keep", "mnt", "new"}));
+        QCOMPARE(childNames(c), QStringList({"0first", "CASE", "keep", "mnt", "new"}));
+        QCOMPARE(keepIndex.row(), 2);
+        QCOMPARE(model->NodeOf(keepIndex), keep);
         QCOMPARE(node(QStringLiteral("C:\\CASE")), caseNode);
         QVERIFY2(caseNode->Data.Expanded && caseNode->Children.size() == 1,
                  "a folder renamed in case keeps its node and its subtree");
