@@ -976,8 +976,11 @@ TTreeNode* TDriveTreeModel::FindNodeToPath(const QString& path) {
     const QString rest = path.mid(3);
     if (rest.isEmpty())
         return root;
-    if (!StatusOf(drive).Scanned)
+    if (!StatusOf(drive).Scanned) {
         ScanDrive(drive);
+        if (!root->Data.Scanned) // not ready: nothing below the root
+            return nullptr;
+    }
     return WalkPath(root, rest);
 }
 
@@ -1042,8 +1045,11 @@ void TDriveTreeModel::Select(TTreeNode* node) {
     FLastReady = ready;
     if (ready) {
         if (!DirectoryExists(node)) {
-            // Gone meanwhile: the validation removes its node and selects what is left.
+            // Gone meanwhile: the validation removes its node and selects what is left. A
+            // root cannot go; its owner still hears of the selection.
             ValidateDirectory(RootNode(node));
+            if (Directory() == path)
+                emit DirectoryChanged(path, ready);
             return;
         }
         StatusOf(drive).DefaultDir = path.endsWith(u'\\') ? path : path + u'\\';

@@ -576,6 +576,20 @@ private slots:
         QCOMPARE(diskChanged.count(), 3);
     }
 
+    void aDriveWhoseFolderIsGone() {
+        fx->writeMap("[C]\nPath=c\nType=fixed\n[G]\nPath=missing\nType=fixed\nReady=1\n");
+        DriveMap::instance().reload();
+        makeModel();
+        QSignalSpy changed(model.get(), &TDriveTreeModel::DirectoryChanged);
+        QVERIFY(!model->FindNodeToPath(QStringLiteral("G:\\x")));
+        TTreeNode* g = model->DriveRoot(u'G');
+        QCOMPARE(model->SetDirectory(QStringLiteral("G:\\x")), g);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("G:\\"));
+        QVERIFY(g->Children.empty() && !g->Data.Scanned);
+        QVERIFY(model->hasChildren(model->IndexOf(g)));
+    }
+
     void folderRemovedBeforeItIsRead() {
         mkdirs({"c/gone/x", "c/stay"});
         TTreeNode* gone = node(QStringLiteral("C:\\gone"));
