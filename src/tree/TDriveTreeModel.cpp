@@ -940,6 +940,20 @@ TTreeNode* TDriveTreeModel::WalkPath(TTreeNode* node, const QString& rest) {
     return node;
 }
 
+TTreeNode* TDriveTreeModel::ShareNode(const QString& server, const QString& share) const {
+    const TTreeNode* network = DriveRoot(kNetwork);
+    if (!network)
+        return nullptr;
+    const QString unc = QStringLiteral("\\\\") + server + u'\\' + share;
+    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (const auto& child : network->Children) {
+            if (child->Data.ParsingName.compare(unc, cs) == 0)
+                return child.get();
+        }
+    }
+    return nullptr;
+}
+
 TTreeNode* TDriveTreeModel::FindNetworkNode(const QString& path) {
     TTreeNode* network = DriveRoot(kNetwork);
     if (!network)
@@ -949,14 +963,7 @@ TTreeNode* TDriveTreeModel::FindNetworkNode(const QString& path) {
     const QStringList parts = path.mid(2).split(u'\\', Qt::SkipEmptyParts);
     if (parts.size() < 2)
         return network;
-    const QString unc = QStringLiteral("\\\\") + parts.at(0) + u'\\' + parts.at(1);
-    TTreeNode* share = nullptr;
-    for (const Qt::CaseSensitivity cs : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
-        for (const auto& child : network->Children) {
-            if (!share && child->Data.ParsingName.compare(unc, cs) == 0)
-                share = child.get();
-        }
-    }
+    TTreeNode* share = ShareNode(parts.at(0), parts.at(1));
     if (!share)
         return network;
     return WalkPath(share, parts.mid(2).join(u'\\'));
@@ -982,6 +989,43 @@ TTreeNode* TDriveTreeModel::FindNodeToPath(const QString& path) {
             return nullptr;
     }
     return WalkPath(root, rest);
+}
+
+TTreeNode* TDriveTreeModel::FindLoadedNode(const QString& path) const {
+    TTreeNode* node = nullptr;
+    QString rest;
+    if (isUncPath(path)) {
+        const QStringList parts = path.mid(2).split(u'\\', Qt::SkipEmptyParts);
+        if (parts.size() < 2)
+            return parts.isEmpty() ? DriveRoot(kNetwork) : nullptr;
+        node = ShareNode(parts.at(0), parts.at(1));
+        rest = parts.mid(2).join(u'\\');
+    } else if (path.size() >= 2 && path.at(1) == u':') {
+        node = DriveRoot(path.at(0));
+        rest = path.mid(3);
+    }
+    for (const QString& component : rest.split(u'\\', Qt::SkipEmptyParts)) {
+        if (!node)
+            return nullptr;
+        const int row = FindChildByName(node->Children, component);
+        node = row < 0 ? nullptr : node->Children[size_t(row)].get();
+    }
+    return node;
+}
+
+std::optional<bool> TDriveTreeModel::IsRecycleBin(const QString& path) const {
+    const TTreeNode* node = FindLoadedNode(path);
+    if (!node)
+        return std::nullopt;
+    return node->Data.IsRecycleBin;
+}
+
+void TDriveTreeModel::SetHasNoChildren(const QString& path) {
+    TTreeNode* node = FindLoadedNode(path);
+    if (!node || !node->Children.empty() || node->IsTopLevel())
+        return;
+    node->Data.Scanned = true;
+    SetButton(node, false);
 }
 
 // ---- Validating ----

@@ -116,6 +116,14 @@ public:
     // Each component matches the exact name first; only when no child has exactly that
     // name, a name or 8.3 alias equal regardless of letter case.
     TTreeNode* FindNodeToPath(const QString& path);
+    // The node of a path among the nodes already read, matched like FindNodeToPath; reads
+    // nothing. nullptr when the tree does not hold it.
+    TTreeNode* FindLoadedNode(const QString& path) const;
+    // For the linked file list (TDirTreeLink): whether the tree holds path and knows it to be
+    // a recycle bin (nothing when it does not hold it), and that the list found no
+    // subdirectory in path, which takes the button off its node.
+    std::optional<bool> IsRecycleBin(const QString& path) const;
+    void SetHasNoChildren(const QString& path);
     // Brings a subtree in line with the disk: removed directories lose their nodes, new
     // ones are added, a name found again in another letter case takes the new spelling.
     void ValidateDirectory(TTreeNode* node);
@@ -235,6 +243,8 @@ private:
     std::vector<TTreeNode*> TakeListing(TTreeNode* node, const TSubDirListing& listing);
     TTreeNode* WalkPath(TTreeNode* node, const QString& rest);
     TTreeNode* FindNetworkNode(const QString& path);
+    // The share "\\server\share" under the network root (exact name first), or nullptr.
+    TTreeNode* ShareNode(const QString& server, const QString& share) const;
     void ReportReadError(TTreeNode* node, int error);
     qint64 ReadDirSize(TTreeNode* node) const;
     void NotifyAllTexts();

@@ -1000,6 +1000,32 @@ private slots:
         QCOMPARE(childNames(c->Children[2].get()), QStringList({"inside"}));
     }
 
+    void answersForTheLinkedList() {
+        mkdirs({"c/RECYCLED/x", "c/a/b", "share/Docs/x"});
+        const bool withSystem = setFileAttributes(fx->hostPath(QStringLiteral("c/RECYCLED")),
+                                                  FileAttributeSystem | FileAttributeHidden) == 0;
+        auto reader = std::make_shared<TCountingReader>();
+        model->SetDirReader(reader);
+        QVERIFY2(!model->IsRecycleBin(QStringLiteral("C:\\RECYCLED")), "not read: not known");
+        QCOMPARE(reader->total(), 0);
+        QVERIFY(model->Expand(model->DriveRoot(u'C')));
+        const int reads = reader->total();
+        if (withSystem)
+            QCOMPARE(model->IsRecycleBin(QStringLiteral("c:\\recycled")), std::optional(true));
+        QCOMPARE(model->IsRecycleBin(QStringLiteral("C:\\a")), std::optional(false));
+        QVERIFY(!model->IsRecycleBin(QStringLiteral("C:\\a\\b")));
+        QCOMPARE(reader->total(), reads);
+
+        // The list of a remote folder found no subfolder: the node loses its button.
+        model->SetShowNetwork(true);
+        TTreeNode* docs = node(QStringLiteral("\\\\SRV\\SHARE\\Docs"));
+        QVERIFY(docs && model->hasChildren(model->IndexOf(docs)));
+        QCOMPARE(model->FindLoadedNode(QStringLiteral("\\\\srv\\share\\docs")), docs);
+        model->SetHasNoChildren(QStringLiteral("\\\\SRV\\SHARE\\Docs"));
+        QVERIFY(!model->hasChildren(model->IndexOf(docs)));
+        QVERIFY(!model->Expand(docs));
+    }
+
     // ---- Remote drives and the network ----
 
     void remoteFoldersAreNotProbed() {
