@@ -27,14 +27,15 @@ class DriveMap;
 // node is removed (rowsAboutToBeRemoved); a caller that keeps one across a call that reads
 // the disk looks it up again by path.
 //
-// Used from the user-interface thread. Reads of local drives run synchronously. Reads of
-// remote drives and network shares go through ReadSubDirsGuarded, which gives up after the
-// platform's remote timeout, so a dead share costs the caller at most that long and leaves
-// the node without children and unscanned (the next expansion asks again). The next step
-// moves those reads onto one worker per drive: ReadSubDirs then starts the read and returns,
-// the node shows as being read, and the listing arrives through ApplyListing by a queued call
-// that finds the node again by its path (at most one read per drive outstanding, none left
-// running when the model is destroyed).
+// Used from the user-interface thread. Reads of local drives run synchronously. Reads,
+// existence tests and size sums on remote drives and network shares run through RunGuarded:
+// the caller waits at most the platform's remote timeout, and while one query of a drive
+// hangs, further ones answer "timed out" at once instead of starting another thread. A read
+// that timed out leaves the node without children and unscanned, so the next expansion asks
+// again. The next step moves those reads onto one worker per drive: ReadSubDirs then starts
+// the read and returns, the node shows as being read, and the listing arrives through
+// ApplyListing by a queued call that finds the node again by its path (FindLoadedNode), with
+// no read left running when the model is destroyed.
 class TDriveTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -125,7 +126,10 @@ public:
     std::optional<bool> IsRecycleBin(const QString& path) const;
     void SetHasNoChildren(const QString& path);
     // Brings a subtree in line with the disk: removed directories lose their nodes, new
-    // ones are added, a name found again in another letter case takes the new spelling.
+    // ones are added, a name found again in another letter case takes the new spelling; each
+    // folder read before is listed once more, folders never read stay unread. Does nothing
+    // for a node that may not be scanned or while a validation runs. When the selection was
+    // inside a removed folder, the nearest remaining ancestor is selected (Select).
     void ValidateDirectory(TTreeNode* node);
     // Takes a listing read for node (by ReadSubDirectories) into the tree: the one place
     // where read results are merged, whichever thread read them.
@@ -140,8 +144,13 @@ public:
     // The selected node, or nullptr.
     TTreeNode* Selected() const { return FSelected; }
     // Selects a node: decides the drive's readiness, remembers the drive's default
-    // directory, reports a drive change and emits DirectoryChanged. A drive that is not
-    // ready has its root reset, emits DriveNotReady and forgets its default directory.
+    // directory and emits DirectoryChanged; selecting the selected node again only emits
+    // DirectoryChanged. On a change of drive, DiskChanged follows, and when the medium's
+    // serial differs from the one read last (or is 0) the drive is read afresh and
+    // InsertedDiskChanged comes first. A drive that is not ready has its root reset (the
+    // root takes the selection), emits DriveNotReady and forgets its default directory. A
+    // folder gone from the disk is removed by validating its drive, and what is left of its
+    // path is selected.
     void Select(TTreeNode* node);
     // GetDirFullPath of the selection; empty without one.
     QString Directory() const;
