@@ -640,6 +640,8 @@ private slots:
                                                   << "C:\\Mixed\\Sub";
         QTest::newRow("exact Abc beside abc") << "C:\\Abc"
                                               << "C:\\Abc";
+        QTest::newRow("neither exact: the first in order") << "C:\\ABC"
+                                                           << "C:\\Abc";
         QTest::newRow("exact abc beside Abc") << "C:\\abc"
                                               << "C:\\abc";
         // <alias> stands for the 8.3 alias of "Long folder name", known once it exists.
@@ -736,8 +738,10 @@ private slots:
 
     void setDirectoryTakesTheDeepestExistingAncestor() {
         mkdirs({"c/a/b"});
+        const QString cwd = QDir::currentPath();
         QSignalSpy changed(model.get(), &TDriveTreeModel::DirectoryChanged);
         TTreeNode* b = model->SetDirectory(QStringLiteral("C:\\a\\b\\c\\d"));
+        QCOMPARE(QDir::currentPath(), cwd); // existence is asked, never entered
         QVERIFY(b);
         QCOMPARE(model->Directory(), QStringLiteral("C:\\a\\b"));
         QCOMPARE(changed.count(), 1);
