@@ -723,6 +723,7 @@ private slots:
     }
 
     void byteOrderMarkInAName() {
+        // Passes with the corrected name mapping of the names branch; remove the skip with it.
         QSKIP("the platform's name mapping of this checkout loses U+FEFF (QString::fromUtf8 drops "
               "it and the mapping then reads past the end); the corrected mapping keeps it");
         mkdirs({"c/\xEF\xBB\xBF"
@@ -731,7 +732,9 @@ private slots:
         TTreeNode* bom = node(QStringLiteral("C:\\\uFEFFbom"));
         QVERIFY(bom && model->Expand(bom));
         QCOMPARE(childNames(bom), QStringList({"inner"}));
-        QCOMPARE(childNames(model->DriveRoot(u'C')), QStringList({"bom", "\uFEFFbom", "mnt"}));
+        QCOMPARE(childNames(model->DriveRoot(u'C')),
+                 QStringList(
+                     {QStringLiteral("bom"), QStringLiteral("\uFEFFbom"), QStringLiteral("mnt")}));
     }
 
     // ---- Selecting ----
