@@ -254,6 +254,32 @@ private slots:
         QCOMPARE(model->Directory(), QStringLiteral("C:\\"));
     }
 
+    void refreshRereadsADriveWithAnotherDisc_data() {
+        QTest::addColumn<bool>("rescanChanged");
+        QTest::addColumn<QByteArray>("serial");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("another disc") << true << QByteArray("5678-0000") << QStringList({"new"});
+        QTest::newRow("without rescanning")
+            << false << QByteArray("5678-0000") << QStringList({"old"});
+        QTest::newRow("same serial") << true << QByteArray("1234-ABCD") << QStringList({"old"});
+    }
+    void refreshRereadsADriveWithAnotherDisc() {
+        QFETCH(bool, rescanChanged);
+        QFETCH(QByteArray, serial);
+        QFETCH(QStringList, shown);
+        mkdirs({"cd/old", "cd2/new"});
+        const int flags = dsSize | dsDisplayName | TDriveTreeModel::kIncludeFloppies;
+        model->RefreshDrives(false, flags);
+        TTreeNode* d = model->DriveRoot(u'D');
+        QVERIFY(model->Expand(d));
+        QCOMPARE(childNames(d), QStringList({"old"}));
+        fx->writeMap("[C]\nPath=c\nType=fixed\n[D]\nPath=cd2\nType=cdrom\nSerial=" + serial + "\n");
+        DriveMap::instance().reload();
+        model->RefreshDrives(rescanChanged, flags);
+        QCOMPARE(model->DriveRoot(u'D'), d);
+        QCOMPARE(childNames(d), shown);
+    }
+
     // ---- Display texts ----
 
     void nameDisplay_data() {
