@@ -749,9 +749,6 @@ private slots:
     }
 
     void byteOrderMarkInAName() {
-        // Remove the skip once the name mapping keeps U+FEFF (this test then passes as it is).
-        QSKIP("the platform's name mapping of this checkout loses U+FEFF (QString::fromUtf8 drops "
-              "it and the mapping then reads past the end); the corrected mapping keeps it");
         mkdirs({"c/\xEF\xBB\xBF"
                 "bom/inner",
                 "c/bom"});
