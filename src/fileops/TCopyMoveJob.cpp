@@ -1,8 +1,8 @@
 #include "fileops/TCopyMoveJob.h"
 
 #include "platform/NameMapping.h"
-
-#include <QRegularExpression>
+#include "platform/WildcardMatch.h"
+#include "platform/Win32Error.h"
 
 #include <cerrno>
 
@@ -13,10 +13,6 @@ namespace {
 
 QString folded(const QByteArray& hostName) {
     return platform::hostNameToWindows(hostName).toCaseFolded();
-}
-
-bool hasWildcard(const QByteArray& name) {
-    return name.contains('*') || name.contains('?');
 }
 
 // Creates hostPath and the folders above it that are missing.
@@ -72,28 +68,34 @@ bool TCopyMoveJob::prepareTargetFolder() {
     return step == Step::Done;
 }
 
+// A source whose Windows name holds the user's "*" or "?" stands for the entries of its
+// folder that match it. The decision is made on the Windows name: a host name with "*" or
+// "?" arrives as U+F02A / U+F03F and names one entry. A mask that matches nothing is an
+// error, as a missing file is.
 void TCopyMoveJob::expandWildcards() {
     QList<TCopyItem> expanded;
     for (const TCopyItem& item : std::as_const(FItems)) {
-        if (!hasWildcard(item.source.hostName())) {
+        const QString mask = item.source.winName();
+        if (!platform::hasWildcards(mask)) {
             expanded.append(item);
             continue;
         }
-        const QRegularExpression mask(
-            QRegularExpression::wildcardToRegularExpression(item.source.winName()),
-            QRegularExpression::CaseInsensitiveOption);
+        const QString folded = mask.toLower();
         const TPlace folder{item.source.hostParent(), item.source.winParent()};
-        QList<QByteArray> names;
-        listDirectory(folder.host, names);
-        for (const QByteArray& name : std::as_const(names)) {
-            EntryStat st;
-            const TPlace source = folder.child(name);
-            if (!mask.match(source.winName()).hasMatch() || statEntry(source.host, st) != 0)
+        QList<DirEntry> entries;
+        listDirectoryStat(folder.host, entries);
+        bool matched = false;
+        for (const DirEntry& entry : std::as_const(entries)) {
+            const TPlace source = folder.child(entry.name);
+            if (!platform::matchFolded(folded, platform::foldedForMatch(source.winName())))
                 continue;
-            if ((FFlags & foFilesOnly) && st.type == EntryType::Directory)
+            if ((FFlags & foFilesOnly) && entry.stat.type == EntryType::Directory)
                 continue;
+            matched = true;
             expanded.append(TCopyItem{source, item.target, false});
         }
+        if (!matched && fail(systemError(ENOENT, item.source.win)) == Step::Aborted)
+            break;
     }
     FItems = expanded;
 }

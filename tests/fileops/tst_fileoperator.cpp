@@ -6,7 +6,9 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,36 @@ QByteArray bigData(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         data[i] = char((i * 13 + i / 1000) & 0xFF);
     return data;
+}
+
+// The host names in a folder, sorted; unlike QDir they keep bytes that are not UTF-8.
+QList<QByteArray> hostNames(const QString& dir) {
+    QList<QByteArray> names;
+    listDirectory(QFile::encodeName(dir), names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Creates a file under its host name, with the name as its content. POSIX calls, since
+// QFile would turn bytes that are not UTF-8 into U+FFFD.
+void makeHostFile(const QString& dir, const QByteArray& name) {
+    QDir().mkpath(dir);
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+    ::close(fd);
+}
+
+QByteArray readHostFile(const QString& dir, const QByteArray& name) {
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray data(4096, Qt::Uninitialized);
+    const ssize_t n = ::read(fd, data.data(), size_t(data.size()));
+    ::close(fd);
+    return data.left(qMax<ssize_t>(n, 0));
 }
 
 // A tree of files spread over folders, with the content of each file naming it.
@@ -424,6 +456,63 @@ private slots:
         // One source and a target that does not exist: the target is the copy's new name.
         QVERIFY(f.run(foCopy, {"C:\\a.txt"}, {"C:\\renamed.txt"}));
         QCOMPARE(f.read("C:\\renamed.txt"), QByteArray("a"));
+    }
+
+    // Wildcards are the user's ASCII "*" and "?" in the Windows name; a host name holding
+    // "*" or "?" reaches the engine as U+F02A / U+F03F and names exactly one entry.
+    void wildcardsAreOnlyTheUsersStarAndQuestionMark_data() {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<QByteArray>>("moved");
+        QTest::addColumn<bool>("ok");
+        using L = QList<QByteArray>;
+        QTest::newRow("host question mark is literal")
+            << L{"a?b", "A?B"} << QStringLiteral("a\uF03Fb") << L{"a?b"} << true;
+        QTest::newRow("host star is literal")
+            << L{"*.txt", "x.txt"} << QStringLiteral("\uF02A.txt") << L{"*.txt"} << true;
+        QTest::newRow("brackets after a host question mark")
+            << L{"what?[1].txt", "what?1.txt"} << QStringLiteral("what\uF03F[1].txt")
+            << L{"what?[1].txt"} << true;
+        QTest::newRow("typed star, literal brackets")
+            << L{"a1.txt", "b[1].txt"} << QStringLiteral("*[1].txt") << L{"b[1].txt"} << true;
+        QTest::newRow("typed question mark")
+            << L{"a?b.txt", "axb.txt", "ab.txt", "axxb.txt"} << QStringLiteral("a?b.txt")
+            << L{"a?b.txt", "axb.txt"} << true;
+        QTest::newRow("typed star dot: names without extension")
+            << L{"README", "a.txt", "b?"} << QStringLiteral("*.") << L{"README", "b?"} << true;
+        QTest::newRow("hostile names")
+            << L{"\xF0\x9F\x98\x80 x.txt", "line\nfeed.txt", "\xFF.txt", "a.", "...", "x.doc"}
+            << QStringLiteral("*.txt") << L{"line\nfeed.txt", "\xF0\x9F\x98\x80 x.txt", "\xFF.txt"}
+            << true;
+        QTest::newRow("mask that matches nothing")
+            << L{"a.txt"} << QStringLiteral("*.xyz") << L{} << false;
+    }
+    void wildcardsAreOnlyTheUsersStarAndQuestionMark() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QString, source);
+        QFETCH(QList<QByteArray>, moved);
+        QFETCH(bool, ok);
+        FileOpsFixture f;
+        for (const QByteArray& name : std::as_const(files))
+            makeHostFile(f.host("C:\\src"), name);
+        f.makeDir("C:\\dst");
+        QCOMPARE(f.run(foMove, {"C:\\src\\" + source}, {"C:\\dst"}, foNoConfirmation), ok);
+        QCOMPARE(hostNames(f.host("C:\\dst")), moved);
+        QList<QByteArray> left = files;
+        left.removeIf([&](const QByteArray& name) { return moved.contains(name); });
+        std::sort(left.begin(), left.end());
+        QCOMPARE(hostNames(f.host("C:\\src")), left);
+        for (const QByteArray& name : std::as_const(moved))
+            QCOMPARE(readHostFile(f.host("C:\\dst"), name), name);
+        if (!ok) {
+            QCOMPARE(f.op.Result().errors.size(), 1);
+            QCOMPARE(f.op.Result().errors.first().systemError,
+                     quint32(platform::ERROR_FILE_NOT_FOUND));
+            QCOMPARE(f.op.Result().errors.first().path, "C:\\src\\" + source);
+        }
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        QCOMPARE(removeTree(QFile::encodeName(f.host("C:\\src"))), 0);
+        QCOMPARE(removeTree(QFile::encodeName(f.host("C:\\dst"))), 0);
     }
 
     void shellFlagWordRoundTrips() {
