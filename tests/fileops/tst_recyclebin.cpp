@@ -168,8 +168,7 @@ private slots:
         }
         if (!folder.isEmpty()) {
             // The trash as a proper one first, then the one flaw of the row.
-            const QByteArray trash =
-                root + '/' + folder.section(u'/', 0, folder.startsWith(".Trash/") ? 1 : 0).toUtf8();
+            const QByteArray trash = root + '/' + trashOf(folder).toUtf8();
             for (const QByteArray& dir : {trash, trash + "/files", trash + "/info"})
                 QCOMPARE(::mkdir(dir.constData(), 0700), 0);
             const QByteArray flawed = root + '/' + folder.toUtf8();
@@ -201,12 +200,10 @@ private slots:
             QVERIFY(S_ISDIR(st.st_mode));
             QCOMPARE(st.st_mode & 077, mode_t(0));
         }
-        if (!folder.isEmpty() &&
-            used != folder.section(u'/', 0, folder.startsWith(".Trash/") ? 1 : 0)) {
-            // The flawed trash is neither used nor listed.
-            const QByteArray flawedTrash = root + '/' + folder.section(u'/', 0, 1).toUtf8();
-            QVERIFY(!TRecycleBin::trashDirectories().contains(flawedTrash));
-        }
+        // A flawed trash is not listed either.
+        if (!folder.isEmpty() && used != trashOf(folder))
+            QVERIFY(
+                !TRecycleBin::trashDirectories().contains(root + '/' + trashOf(folder).toUtf8()));
     }
 
     // Restoring goes only to a place below the drive the trash belongs to; a description
