@@ -283,6 +283,32 @@ private slots:
         QVERIFY(QFileInfo::exists(QFile::decodeName(changed)));
     }
 
+    // When the item cannot move into the bin, its description is removed again, but only
+    // while it is the one just written.
+    void failedMoveIntoTheBinKeepsARewrittenDescription() {
+        FileOpsFixture f;
+        f.makeFile("C:\\b.txt", "b");
+        const QByteArray trash = TRecycleBin::homeTrash();
+        const QByteArray info = trash + "/info/b.txt.trashinfo";
+        bool struck = false;
+        platform::fsops::setFaultInjector(
+            [&](platform::fsops::FaultPoint point, const QByteArray& path) {
+                if (point != platform::fsops::FaultPoint::Rename || !path.endsWith("/files/b.txt"))
+                    return 0;
+                struck = true;
+                QFile::remove(QFile::decodeName(info));
+                writeInfo(trash, "b.txt", "/somewhere/else");
+                return int(EIO);
+            });
+        f.ui.answers = {TFileAnswer::Skip};
+        QVERIFY(!f.run(foDelete, {"C:\\b.txt"}, {}, kToBin));
+        QVERIFY(struck);
+        QCOMPARE(f.read("C:\\b.txt"), QByteArray("b"));
+        QFile file(QFile::decodeName(info));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll().contains("Path=/somewhere/else"));
+    }
+
     void noRecycleBinIsAskedOrRefusedNeverSilent_data() {
         QTest::addColumn<bool>("nukeWarning");
         QTest::addColumn<TFileAnswer>("answer");
