@@ -215,13 +215,17 @@ QByteArray temporarySiblingName(const QByteArray& target) {
            QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
 }
 
-// Makes a new entry under a fresh temporary name beside target. make creates exclusively and
-// fails with EEXIST on a taken name, so nothing that existed is ever touched.
+// Makes a new entry under a fresh temporary name beside target and sets name to it. make
+// creates exclusively and fails with EEXIST on a taken name, so nothing that existed is ever
+// touched; name is left alone when nothing was made.
 int makeTemporarySibling(const QByteArray& target,
                          const std::function<int(const QByteArray&)>& make, QByteArray& name) {
     for (int attempt = 0; attempt < 16; ++attempt) {
-        name = temporarySiblingName(target);
-        if (const int error = make(name); error != EEXIST)
+        const QByteArray candidate = temporarySiblingName(target);
+        const int error = make(candidate);
+        if (error == 0)
+            name = candidate;
+        if (error != EEXIST)
             return error;
     }
     return EEXIST;
