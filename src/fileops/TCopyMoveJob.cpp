@@ -434,14 +434,15 @@ void TCopyMoveJob::recordTop(const TPlace& from, const TPlace& to, bool replaced
     if (replaced && !isMove())
         return;
     FResult.created.append(to.win);
-    if (isMove())
+    if (isMove() && (FFlags & foAllowUndo))
         FUndo.append(TUndoEntry{from, to, made});
 }
 
 // A copy records every entry it made, with the version it left, so that undo removes exactly
-// these and nothing that was saved into or over them afterwards.
+// these and nothing that was saved into or over them afterwards. A run that cannot be undone
+// keeps no record.
 void TCopyMoveJob::recordCreated(const TPlace& from, const TPlace& to, const EntrySnapshot& made) {
-    if (!isMove())
+    if (!isMove() && (FFlags & foAllowUndo))
         FUndo.append(TUndoEntry{from, to, made});
 }
 

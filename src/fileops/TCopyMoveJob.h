@@ -50,7 +50,8 @@ public:
     void run() override;
 
     // A copy: every entry the run created, in the order made (a folder before its
-    // contents). A move or rename: the items it moved, each as a whole.
+    // contents). A move or rename: the items it moved, each as a whole. Empty for a run
+    // without foAllowUndo.
     const QList<TUndoEntry>& undoEntries() const { return FUndo; }
 
 private:

@@ -684,13 +684,15 @@ int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
     qint64 copied = 0;
     if (const int error = copyData(from, source.get(), target.fd(), st.st_size, progress, copied))
         return error;
+    if (const int error = copyAttributes(source.get(), target.fd(), st))
+        return error;
+    // One look after the attributes both checks the size written and gives the copy's
+    // version; only a replacement, whose rename changes it, looks again after placing.
     struct stat written;
     if (::fstat(target.fd(), &written) != 0)
         return errno;
     if (written.st_size != copied)
         return EIO;
-    if (const int error = copyAttributes(source.get(), target.fd(), st))
-        return error;
     if (replacing) {
         if (const int error = target.flush(to))
             return error;
@@ -699,10 +701,11 @@ int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
         return error;
     if (record) {
         // The source as it was opened: a change while or after it was read makes a move
-        // keep it. The copy as it is now: its name and attributes are final.
+        // keep it.
         record->source = snapshotOf(st);
-        if (::fstat(target.fd(), &written) == 0)
-            record->target = snapshotOf(written);
+        if (replacing && ::fstat(target.fd(), &written) != 0)
+            return 0;
+        record->target = snapshotOf(written);
     }
     return 0;
 }
