@@ -197,7 +197,7 @@ TFileJob::Step TCopyMoveJob::transfer(const TPlace& from, const EntryStat& st, T
     if (step != Step::Done)
         return step;
     if (!replace)
-        recordCreated(from, to, made);
+        recordCreated(to, made);
     if (!fresh)
         recordTop(from, to, replace, made);
     return step;
@@ -295,7 +295,7 @@ TFileJob::Step TCopyMoveJob::transferDirectory(const TPlace& from, const EntrySt
                                   [&](int e) { return systemError(e, from.win, to.win); });
         if (step != Step::Done)
             return step;
-        recordCreated(from, to, made);
+        recordCreated(to, made);
         if (unit)
             recordTop(from, to, false, made);
     }
@@ -440,10 +440,10 @@ void TCopyMoveJob::recordTop(const TPlace& from, const TPlace& to, bool replaced
 
 // A copy records every entry it made, with the version it left, so that undo removes exactly
 // these and nothing that was saved into or over them afterwards. A run that cannot be undone
-// keeps no record.
-void TCopyMoveJob::recordCreated(const TPlace& from, const TPlace& to, const EntrySnapshot& made) {
+// keeps no record. Undo removes the entries where they are; where they came from is not kept.
+void TCopyMoveJob::recordCreated(const TPlace& to, const EntrySnapshot& made) {
     if (!isMove() && (FFlags & foAllowUndo))
-        FUndo.append(TUndoEntry{from, to, made});
+        FUndo.append(TUndoEntry{{}, to, made});
 }
 
 TFileOperationError TCopyMoveJob::failure(int error, const TPlace& from, const TPlace& to) const {

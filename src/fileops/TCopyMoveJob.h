@@ -20,7 +20,7 @@ struct TCopyItem {
 // What undo needs of one entry a run created (copy: every file, link and folder it made) or
 // moved (move and rename: each item as a whole).
 struct TUndoEntry {
-    TPlace from;                             // where the entry came from
+    TPlace from;                             // where the entry came from (move, rename)
     TPlace to;                               // where it is now
     platform::fsops::EntrySnapshot snapshot; // the entry at `to` as the run left it
 };
@@ -91,7 +91,7 @@ private:
     void removeMovedFolder(const TPlace& from, const platform::fsops::EntryStat& st,
                            qsizetype errorsBefore);
     void recordTop(const TPlace& from, const TPlace& to, bool replaced, const EntrySnapshot& made);
-    void recordCreated(const TPlace& from, const TPlace& to, const EntrySnapshot& made);
+    void recordCreated(const TPlace& to, const EntrySnapshot& made);
     TFileOperationError failure(int error, const TPlace& from, const TPlace& to) const;
 
     QByteArray existingName(const TPlace& to);
