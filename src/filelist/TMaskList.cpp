@@ -18,7 +18,7 @@ TMaskList::TMaskList(const QString& maskString) {
     for (const QString& mask : maskString.split(u';', Qt::SkipEmptyParts)) {
         if (mask == u'*' || mask == QLatin1String("*.*"))
             FMatchesAll = true;
-        FMasks.push_back(mask.toLower());
+        FMasks.push_back(platform::foldedMask(mask));
     }
     if (FMasks.empty()) {
         FMasks.push_back(QStringLiteral("*.*"));

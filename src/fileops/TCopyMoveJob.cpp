@@ -13,7 +13,7 @@ using platform::FileIdentity;
 namespace {
 
 QString folded(const QByteArray& hostName) {
-    return platform::hostNameToWindows(hostName).toCaseFolded();
+    return platform::caseFoldedName(platform::hostNameToWindows(hostName));
 }
 
 // Creates hostPath and the folders above it that are missing.
@@ -81,7 +81,7 @@ void TCopyMoveJob::expandWildcards() {
             expanded.append(item);
             continue;
         }
-        const QString folded = mask.toLower();
+        const QString folded = platform::foldedMask(mask);
         const TPlace folder{item.source.hostParent(), item.source.winParent()};
         QList<DirEntry> entries;
         listDirectoryStat(folder.host, entries);

@@ -1,5 +1,7 @@
 #include "platform/WildcardMatch.h"
 
+#include "platform/NameMapping.h"
+
 namespace platform {
 
 namespace {
@@ -17,8 +19,12 @@ bool hasWildcards(QStringView name) {
     return name.contains(u'*') || name.contains(u'?');
 }
 
+QString foldedMask(const QString& mask) {
+    return caseFoldedName(mask);
+}
+
 QString foldedForMatch(const QString& name) {
-    QString folded = name.toLower();
+    QString folded = caseFoldedName(name);
     if (!folded.contains(u'.'))
         folded.append(u'.');
     return folded;
@@ -57,7 +63,7 @@ bool matchFolded(QStringView mask, QStringView name) {
 }
 
 bool matchesWildcard(const QString& mask, const QString& name) {
-    return matchFolded(mask.toLower(), foldedForMatch(name));
+    return matchFolded(foldedMask(mask), foldedForMatch(name));
 }
 
 } // namespace platform

@@ -25,6 +25,14 @@ private slots:
                                           << "Notes.Txt" << true;
         QTest::newRow("locale lower case") << "Ä*"
                                            << "ärger.txt" << true;
+        // Host bytes that are not UTF-8 stay themselves under case folding: "A\x81" never
+        // takes "A\x82" (Qt's own lower-casing turns both into U+FFFD).
+        QTest::newRow("raw byte after a letter")
+            << QStringLiteral("A") + QChar(char16_t(0xDC81))
+            << QStringLiteral("a") + QChar(char16_t(0xDC82)) << false;
+        QTest::newRow("raw byte after a letter, same byte")
+            << QStringLiteral("A") + QChar(char16_t(0xDC81)) + QStringLiteral("*")
+            << QStringLiteral("a") + QChar(char16_t(0xDC81)) + QStringLiteral(".txt") << true;
         QTest::newRow("star dot: no extension") << "*."
                                                 << "Makefile" << true;
         QTest::newRow("star dot: with extension") << "*."

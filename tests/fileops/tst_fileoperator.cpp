@@ -767,6 +767,13 @@ private slots:
             << L{"\xF0\x9F\x98\x80 x.txt", "line\nfeed.txt", "\xFF.txt", "a.", "...", "x.doc"}
             << QStringLiteral("*.txt") << L{"line\nfeed.txt", "\xF0\x9F\x98\x80 x.txt", "\xFF.txt"}
             << true;
+        QTest::newRow("byte order mark and raw bytes after a letter")
+            << L{"a\xEF\xBB\xBF.txt", "a.txt", "A\x81.txt", "A\x82.txt"}
+            << QStringLiteral("a\uFEFF.*") << L{"a\xEF\xBB\xBF.txt"} << true;
+        QTest::newRow("raw byte mask takes only its own byte")
+            << L{"A\x81.txt", "A\x82.txt"}
+            << QStringLiteral("a") + QChar(char16_t(0xDC81)) + QStringLiteral(".*")
+            << L{"A\x81.txt"} << true;
         QTest::newRow("mask that matches nothing")
             << L{"a.txt"} << QStringLiteral("*.xyz") << L{} << false;
     }
