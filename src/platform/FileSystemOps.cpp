@@ -710,15 +710,26 @@ int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
     return 0;
 }
 
-int copySymlink(const QByteArray& from, const QByteArray& to, CopyRecord* record,
-                const EntrySnapshot* replaces) {
+namespace {
+
+// The lstat of a special entry to copy, checked for its kind: 0, or the errno value.
+int statSpecialSource(const QByteArray& from, const QByteArray& to, bool (*isKind)(mode_t),
+                      struct stat* st) {
     if (!namesEntry(from) || !namesEntry(to))
         return EINVAL;
-    struct stat st;
-    if (::lstat(from.constData(), &st) != 0)
+    if (::lstat(from.constData(), st) != 0)
         return errno;
-    if (!S_ISLNK(st.st_mode))
-        return EINVAL;
+    return isKind(st->st_mode) ? 0 : EINVAL;
+}
+
+} // namespace
+
+int copySymlink(const QByteArray& from, const QByteArray& to, CopyRecord* record,
+                const EntrySnapshot* replaces) {
+    struct stat st;
+    if (const int error = statSpecialSource(
+            from, to, [](mode_t m) -> bool { return S_ISLNK(m); }, &st))
+        return error;
     QByteArray text(PATH_MAX, Qt::Uninitialized);
     const ssize_t n = ::readlink(from.constData(), text.data(), size_t(text.size()));
     if (n < 0)
@@ -740,13 +751,10 @@ int copySymlink(const QByteArray& from, const QByteArray& to, CopyRecord* record
 
 int copyFifo(const QByteArray& from, const QByteArray& to, CopyRecord* record,
              const EntrySnapshot* replaces) {
-    if (!namesEntry(from) || !namesEntry(to))
-        return EINVAL;
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0)
-        return errno;
-    if (!S_ISFIFO(st.st_mode))
-        return EINVAL;
+    if (const int error = statSpecialSource(
+            from, to, [](mode_t m) -> bool { return S_ISFIFO(m); }, &st))
+        return error;
     if (record)
         record->source = snapshotOf(st);
     return placeMadeEntry(
