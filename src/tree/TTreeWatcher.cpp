@@ -208,9 +208,11 @@ void TTreeWatcher::DirectoryChanged(const QString& path, bool driveReady) {
     const QChar drive = path.at(0).toUpper();
     const QChar previous = FLastDrive;
     FLastDrive = drive;
-    if (!previous.isNull() && previous != drive &&
-        TDriveInfo::Instance().Data(previous).DriveType == dtFloppy)
-        FreeWatchThread(previous);
+    if (!previous.isNull() && previous != drive) {
+        const TTreeNode* root = FModel.DriveRoot(previous);
+        if (root && FModel.GetDriveTypeToNode(root) == dtFloppy)
+            FreeWatchThread(previous);
+    }
     if (driveReady && FWatchDirectory)
         StartWatchThread(drive);
 }

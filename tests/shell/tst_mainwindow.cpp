@@ -7,8 +7,13 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
+#include "tree/TDiscMonitor.h"
 #include "tree/TDriveInfo.h"
+#include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
+#include "tree/ui/TDriveView.h"
 
+#include <QAction>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -164,6 +169,67 @@ private slots:
         window->close();
         window.reset();
         QVERIFY(!QFile::exists(QFile::decodeName(temp)));
+    }
+
+    void treeSelectsTheStartDirectoryAndDrivesTheActiveList() {
+        auto window = start({QStringLiteral("c:\\t")});
+        auto* tree = window->findChild<TDriveView*>(QStringLiteral("TreeView1"));
+        QVERIFY(tree && tree->isVisible());
+        QCOMPARE(tree->Directory(), QStringLiteral("C:\\T"));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+        // The user picks a folder in the tree: the active list loads it, the caption follows.
+        tree->setCurrentIndex(
+            tree->Model()->IndexOf(tree->Model()->FindNodeToPath(QStringLiteral("C:\\T\\DATA"))));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T\\DATA"));
+        QTRY_COMPARE(window->LV1->Count(), 4);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        QVERIFY(window->LV2->Path() != QStringLiteral("C:\\T\\DATA"));
+    }
+
+    void ejectedDiscSelectedInTheTreeIsNotReady() {
+        fx->writeMap("[C]\nPath=c\n[D]\nPath=cd\nType=cdrom\n");
+        DriveMap::instance().reload();
+        TDriveInfo::Instance().Load();
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveView* tree = window->TreeView1;
+        QSignalSpy mapChanged(&DriveMap::instance(), &DriveMap::changed);
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n");
+        QVERIFY(mapChanged.wait(5000));
+        tree->SelectNode(tree->Model()->DriveRoot(u'D'));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("D:\\"));
+        QCOMPARE(window->LV1->Count(), 0);
+        QTRY_COMPARE(window->StatusText(0), QStringLiteral("Laufwerk D: nicht bereit."));
+        QCOMPARE(log(), QStringLiteral("BEEP\tError\n"));
+    }
+
+    void folderMadeOutsideAppearsInTheTree() {
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QVERIFY(window->TreeView1->Watcher()->WatchThreadActive(u'C'));
+        // The first report of a monitor says that its watch is armed.
+        QTRY_VERIFY(window->TreeView1->Watcher()->Monitor(u'C')->ReportsSent() > 0);
+        QSignalSpy detected(window->TreeView1->Watcher(), &TTreeWatcher::OnChangeDetected);
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        QVERIFY(detected.wait(5000));
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+    }
+
+    void refreshCommandBringsTreeAndListInLine() {
+        auto window = start({QStringLiteral("C:\\T")});
+        window->TreeView1->Watcher()->SetWatchDirectory(false);
+        TDriveTreeModel* model = window->TreeView1->Model();
+        const int before = window->LV1->Count();
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        QVERIFY(QDir().rmdir(fx->path(QStringLiteral("c/T/DATA/Sub"))) ||
+                QDir(fx->path(QStringLiteral("c/T/DATA/Sub"))).removeRecursively());
+        auto* refresh = window->findChild<QAction*>(QStringLiteral("Aktualisieren"));
+        QVERIFY(refresh);
+        QCOMPARE(refresh->text(), QStringLiteral("A&ktualisieren"));
+        QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+        refresh->trigger();
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+        QVERIFY(!model->FindLoadedNode(QStringLiteral("C:\\T\\DATA\\Sub")));
+        QTRY_COMPARE(window->LV1->Count(), before + 1);
     }
 
     void accessErrorsAreReported() {
