@@ -1,5 +1,7 @@
 #include "platform/DirectoryWatch.h"
 
+#include <QSet>
+
 #include <cerrno>
 
 #include <dirent.h>
@@ -64,6 +66,7 @@ void DirectoryWatch::closeInotify() {
 }
 
 bool DirectoryWatch::open() {
+    std::lock_guard lock(FLock);
     closeInotify();
     FPolling = false;
     FSnapshot.clear();
@@ -85,15 +88,59 @@ bool DirectoryWatch::open() {
         startPolling();
         return true;
     }
-    if (FSubTree && !addTree(FDir))
+    if (!applyFolders() || (tracksNewFolders() && !addTree(FDir)))
         startPolling();
+    return true;
+}
+
+void DirectoryWatch::setFolders(const QList<QByteArray>& folders) {
+    // Applied here and now, so that a change made after the call is seen. Only the switch
+    // to polling belongs to the waiting thread, as it closes the descriptor it waits on.
+    std::lock_guard lock(FLock);
+    FFolders = folders;
+    FFoldersGiven = true;
+    if (!applyFolders()) {
+        FShortage = true;
+        const quint64 one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof one);
+    }
+}
+
+// Brings the watches in line with the folders in force: new ones watched, those left out
+// no more. False when the watches ran out.
+bool DirectoryWatch::applyFolders() {
+    if (!FFoldersGiven)
+        return true;
+    if (FPolling) {
+        FSnapshot = snapshot();
+        return true;
+    }
+    if (FInotify < 0)
+        return true;
+    const QSet<QByteArray> wanted(FFolders.cbegin(), FFolders.cend());
+    const QList<int> descriptors = FWatches.keys();
+    for (const int wd : descriptors) {
+        if (wd != FRootWatch && !wanted.contains(FWatches.value(wd))) {
+            ::inotify_rm_watch(FInotify, wd);
+            FWatches.remove(wd);
+            --FWatchCount;
+        }
+    }
+    const QList<QByteArray> present = FWatches.values();
+    const QSet<QByteArray> watched(present.cbegin(), present.cend());
+    for (const QByteArray& folder : wanted) {
+        if (watched.contains(folder) || excludedDir(folder))
+            continue;
+        if (!addWatch(folder) && errno == ENOSPC)
+            return false;
+    }
     return true;
 }
 
 quint32 DirectoryWatch::inotifyMask() const {
     quint32 mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_DONT_FOLLOW | IN_EXCL_UNLINK;
     // New subdirectories are always seen, so that their own watches can be added.
-    if (FSubTree || (FFilters & (WatchFileName | WatchDirName)))
+    if (tracksNewFolders() || (FFilters & (WatchFileName | WatchDirName)))
         mask |= IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
     if (FFilters & (WatchAttributes | WatchSecurity))
         mask |= IN_ATTRIB;
@@ -179,7 +226,11 @@ QHash<QByteArray, qint64> DirectoryWatch::snapshot() const {
     if (::stat(FDir.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return result;
     result.insert(FDir, stamp(st));
-    if (FSubTree)
+    if (FFoldersGiven) {
+        for (const QByteArray& folder : FFolders)
+            if (::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+                result.insert(folder, stamp(st));
+    } else if (FSubTree)
         walk(FDir, 0, [&](const QByteArray& sub, const struct stat& subStat) {
             result.insert(sub, stamp(subStat));
             return true;
@@ -188,6 +239,7 @@ QHash<QByteArray, qint64> DirectoryWatch::snapshot() const {
 }
 
 bool DirectoryWatch::pollChanged(bool& rootGone) {
+    std::lock_guard lock(FLock);
     QHash<QByteArray, qint64> now = snapshot();
     rootGone = now.isEmpty();
     if (now == FSnapshot)
@@ -211,6 +263,7 @@ bool DirectoryWatch::relevant(quint32 mask) const {
 // Reads every event that is there; returns whether one of them counts. A rename whose
 // second half is missing waits a moment for it, so that it makes one report.
 bool DirectoryWatch::drainEvents(bool& rootGone) {
+    std::lock_guard lock(FLock);
     alignas(inotify_event) char buffer[16384];
     bool changed = false;
     quint32 openCookie = 0;
@@ -235,15 +288,15 @@ bool DirectoryWatch::drainEvents(bool& rootGone) {
                 rootGone = true;
                 return changed;
             }
-            if (mask & IN_IGNORED)
-                FWatches.remove(event->wd);
+            if ((mask & IN_IGNORED) && FWatches.remove(event->wd))
+                --FWatchCount;
             if (mask & IN_MOVED_FROM)
                 openCookie = event->cookie;
             else if ((mask & IN_MOVED_TO) && event->cookie == openCookie)
                 openCookie = 0;
             changed = changed || relevant(mask);
             const bool newDir = (mask & IN_ISDIR) && (mask & (IN_CREATE | IN_MOVED_TO));
-            if (newDir && FSubTree && event->len > 0) {
+            if (newDir && tracksNewFolders() && event->len > 0) {
                 const QByteArray dir = joinPath(FWatches.value(event->wd), event->name);
                 if (excludedDir(dir))
                     continue;
@@ -259,9 +312,15 @@ bool DirectoryWatch::drainEvents(bool& rootGone) {
 
 DirectoryWatch::Result DirectoryWatch::wait() {
     for (;;) {
-        pollfd fds[2] = {{FWakeFd, POLLIN, 0}, {FInotify, POLLIN, 0}};
-        const int count = FInotify >= 0 ? 2 : 1;
-        const int r = ::poll(fds, nfds_t(count), FPolling ? FPollInterval : -1);
+        int inotifyFd, timeout;
+        {
+            std::lock_guard lock(FLock);
+            inotifyFd = FInotify;
+            timeout = FPolling ? FPollInterval : -1;
+        }
+        pollfd fds[2] = {{FWakeFd, POLLIN, 0}, {inotifyFd, POLLIN, 0}};
+        const int count = inotifyFd >= 0 ? 2 : 1;
+        const int r = ::poll(fds, nfds_t(count), timeout);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
@@ -270,7 +329,14 @@ DirectoryWatch::Result DirectoryWatch::wait() {
         if (fds[0].revents & POLLIN) {
             quint64 value = 0;
             [[maybe_unused]] const ssize_t n = ::read(FWakeFd, &value, sizeof value);
-            return Woken;
+            if (FStop.exchange(false))
+                return Woken;
+            std::lock_guard lock(FLock);
+            if (FShortage) {
+                FShortage = false;
+                startPolling();
+            }
+            continue;
         }
         bool rootGone = false;
         bool changed = false;
@@ -286,6 +352,7 @@ DirectoryWatch::Result DirectoryWatch::wait() {
 }
 
 void DirectoryWatch::wake() {
+    FStop = true;
     const quint64 one = 1;
     [[maybe_unused]] const ssize_t n = ::write(FWakeFd, &one, sizeof one);
 }

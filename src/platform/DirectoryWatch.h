@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <atomic>
+#include <mutex>
 
 namespace platform {
 
@@ -27,7 +28,13 @@ enum WatchFilter : unsigned {
 // /dev and /run are left out, and so is every directory in excluded (the mount points of
 // other drives).
 //
-// One thread owns the object and calls open and wait; wake may be called from any thread.
+// A whole subtree costs one inotify watch per directory, and the watches are the user's,
+// shared by every program. An owner that needs only some folders of the subtree (the tree
+// needs those it has read) names them with setFolders: then exactly the directory and
+// those folders are watched, each without its subdirectories.
+//
+// One thread owns the object and calls open and wait; wake and setFolders may be called
+// from any thread.
 class DirectoryWatch {
 public:
     enum Result {
@@ -50,6 +57,10 @@ public:
     Result wait();
     // Makes the running or next wait return Woken. Thread-safe.
     void wake();
+    // Watches the directory and exactly these folders below it (host paths) instead of the
+    // whole subtree. Takes effect at once (for a watch not yet open, at open), without
+    // losing the changes already seen; a change made after the call is seen. Thread-safe.
+    void setFolders(const QList<QByteArray>& folders);
     // The watches ran out and the directory is polled instead.
     bool polling() const { return FPolling; }
 
@@ -69,6 +80,8 @@ private:
     QHash<QByteArray, qint64> snapshot() const;
     bool excludedDir(const QByteArray& dir) const;
     quint32 inotifyMask() const;
+    bool applyFolders();
+    bool tracksNewFolders() const { return FSubTree && !FFoldersGiven; }
 
     QByteArray FDir;
     unsigned FFilters;
@@ -83,6 +96,12 @@ private:
     bool FPolling = false;
     QHash<int, QByteArray> FWatches;     // watch descriptor -> directory
     QHash<QByteArray, qint64> FSnapshot; // polling: directory -> change time in ns
+    std::atomic<bool> FStop{false};
+    // Guards the watches and the folders: setFolders changes them from the caller's thread.
+    std::recursive_mutex FLock;
+    bool FShortage = false; // setFolders ran out of watches: the thread switches to polling
+    bool FFoldersGiven = false;
+    QList<QByteArray> FFolders;
 };
 
 } // namespace platform

@@ -46,6 +46,12 @@ void TDiscMonitor::SetExcluded(const QList<QByteArray>& excluded) {
     FExcluded = excluded;
 }
 
+void TDiscMonitor::SetFolders(const QList<QByteArray>& hostFolders) {
+    FFolders = hostFolders;
+    if (FWatch)
+        FWatch->setFolders(hostFolders);
+}
+
 void TDiscMonitor::Start() {
     Stop();
     FPolling = false;
@@ -53,6 +59,8 @@ void TDiscMonitor::Start() {
     const auto host = platform::toHostPath(FDirectory);
     auto watch = std::make_shared<platform::DirectoryWatch>(host.value_or(QByteArray()), FFilters,
                                                             FSubTree, FExcluded, FPollInterval);
+    if (FFolders)
+        watch->setFolders(*FFolders);
     FWatch = watch;
     FThread = std::thread([this, watch, generation] { Run(watch, generation); });
 }
@@ -69,9 +77,9 @@ void TDiscMonitor::Stop() {
 
 void TDiscMonitor::Run(std::shared_ptr<platform::DirectoryWatch> watch, quint64 generation) {
     auto report = [this, generation](int what) {
+        ++FReportsSent;
         QMetaObject::invokeMethod(
             this, [this, generation, what] { Deliver(generation, what); }, Qt::QueuedConnection);
-        ++FReportsSent;
     };
     // A directory that cannot be watched is reported once; the thread then waits to be
     // stopped, as a new directory means a new start.

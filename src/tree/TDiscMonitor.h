@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <thread>
 
 namespace platform {
@@ -53,6 +54,10 @@ public:
     void SetSubTree(bool subTree);
     // Host directories left out of the subtree (mount points of other drives).
     void SetExcluded(const QList<QByteArray>& excluded);
+    // Limits the subtree to these folders (host paths), each watched without its
+    // subdirectories; the directory itself is always watched. Applies to a running watch at
+    // once, keeping the changes it has seen. Without a call the whole subtree is watched.
+    void SetFolders(const QList<QByteArray>& hostFolders);
     // The polling interval in milliseconds when watches run out [1000].
     void SetPollInterval(int milliseconds) { FPollInterval = milliseconds; }
 
@@ -85,6 +90,7 @@ private:
     unsigned FFilters = moFilename;
     bool FSubTree = true;
     QList<QByteArray> FExcluded;
+    std::optional<QList<QByteArray>> FFolders;
     int FPollInterval = 1000;
     bool FPolling = false;
     std::thread FThread;

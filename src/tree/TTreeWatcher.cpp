@@ -28,12 +28,19 @@ TTreeWatcher::TTreeWatcher(TDriveTreeModel& model, platform::DriveMap& map, QObj
                 if (expanded && FWatchDirectory && node && node->IsTopLevel())
                     StartWatchThread(FModel.GetDrive(node));
             });
-    // A drive's root read for the first time (by a lookup as well as by expanding it).
+    FFoldersTimer = new QTimer(this);
+    FFoldersTimer->setSingleShot(true);
+    FFoldersTimer->setInterval(0);
+    connect(FFoldersTimer, &QTimer::timeout, this, &TTreeWatcher::UpdateFolders);
+    // A drive's root read for the first time (by a lookup as well as by expanding it) gets
+    // its monitor; every folder read or removed changes what the monitors watch.
     connect(&FModel, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex& parent) {
         const TTreeNode* node = FModel.NodeOf(parent);
         if (FWatchDirectory && node && node->IsTopLevel())
             StartWatchThread(FModel.GetDrive(node));
+        FFoldersTimer->start();
     });
+    connect(&FModel, &QAbstractItemModel::rowsRemoved, FFoldersTimer, qOverload<>(&QTimer::start));
 }
 
 TTreeWatcher::~TTreeWatcher() {
@@ -116,7 +123,38 @@ void TTreeWatcher::StartWatchThread(QChar drive) {
     watch.Monitor->SetDirectory(QString(drive) + QStringLiteral(":\\"));
     watch.Monitor->SetExcluded(OtherRoots(drive));
     watch.Monitor->SetPollInterval(FPollInterval);
+    watch.Monitor->SetFolders(ReadFolders(drive));
     watch.Monitor->Start();
+}
+
+// The host paths of the drive's folders whose subfolders the tree has read.
+QList<QByteArray> TTreeWatcher::ReadFolders(QChar drive) const {
+    QList<QByteArray> folders;
+    const TTreeNode* root = FModel.DriveRoot(drive);
+    if (!root)
+        return folders;
+    std::vector<const TTreeNode*> pending;
+    for (const auto& child : root->Children)
+        pending.push_back(child.get());
+    while (!pending.empty()) {
+        const TTreeNode* node = pending.back();
+        pending.pop_back();
+        if (!node->Data.Scanned)
+            continue;
+        if (const auto host = FModel.HostPathOf(node))
+            folders.append(*host);
+        for (const auto& child : node->Children)
+            pending.push_back(child.get());
+    }
+    return folders;
+}
+
+void TTreeWatcher::UpdateFolders() {
+    for (int slot = 0; slot < int(FWatches.size()); ++slot) {
+        TDriveWatch& watch = FWatches[size_t(slot)];
+        if (watch.Monitor && watch.Monitor->Active())
+            watch.Monitor->SetFolders(ReadFolders(QChar(u'A' + slot)));
+    }
 }
 
 void TTreeWatcher::StopWatchThread(QChar drive) {

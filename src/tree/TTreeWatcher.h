@@ -22,6 +22,10 @@ class DriveMap;
 // OnChangeDetected follows. This timer is the tree's own and shares nothing with the
 // update rules of the file lists.
 //
+// A monitor watches the drive's root and the folders the tree has read, not the whole
+// drive: only they are compared with the disk when the drive is validated, and a watch per
+// directory of a whole drive would use up the user's inotify watches.
+//
 // A drive gets a monitor only while WatchDirectory is on, when it is not the network and
 // its letter is not in NoCheckDrives. The monitors follow the model: a drive whose root
 // was expanded or whose directory was selected is watched; leaving a removable drive frees
@@ -88,6 +92,8 @@ private:
     void Invalid(QChar drive);
     void DirectoryChanged(const QString& path, bool driveReady);
     QList<QByteArray> OtherRoots(QChar drive) const;
+    QList<QByteArray> ReadFolders(QChar drive) const;
+    void UpdateFolders();
 
     TDriveTreeModel& FModel;
     platform::DriveMap& FMap;
@@ -97,4 +103,6 @@ private:
     int FPollInterval = 1000;
     QString FNoCheckDrives;
     QChar FLastDrive;
+    // Collects the changes of the tree's folders into one update of the monitors.
+    QTimer* FFoldersTimer = nullptr;
 };

@@ -194,6 +194,51 @@ private slots:
         QVERIFY(!DirectoryWatch(at("sub/file"), WatchDirName, true).open());
     }
 
+    void givenFoldersAreWatchedAlone_data() {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("watched") << -1;
+        QTest::newRow("polled") << 0;
+    }
+    void givenFoldersAreWatchedAlone() {
+        QFETCH(int, limit);
+        DirectoryWatch::setWatchLimitForTesting(limit);
+        mkdir("other");
+        DirectoryWatch watch(root, WatchDirName, true, {}, 50);
+        watch.setFolders({at("sub")});
+        QVERIFY(watch.open());
+        QCOMPARE(watch.polling(), limit == 0);
+        mkdir("other/x");
+        mkdir("sub/gone/x");
+        QCOMPARE(waitFor(watch, 300), kNothing);
+        mkdir("sub/x");
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+        // The directory itself is always watched; a folder made in it is not, until given.
+        mkdir("new");
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+        mkdir("new/inner");
+        QCOMPARE(waitFor(watch, 300), kNothing);
+    }
+
+    void foldersGivenWhileWaitingLoseNothing() {
+        mkdir("other");
+        DirectoryWatch watch(root, WatchDirName, true);
+        watch.setFolders({});
+        QVERIFY(watch.open());
+        mkdir("sub/x");
+        QCOMPARE(waitFor(watch, 300), kNothing);
+        // A change already seen stays when the folders change before it is taken.
+        mkdir("seen");
+        watch.setFolders({at("other")});
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+        mkdir("other/x");
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+        // A folder taken out of the set is no longer watched.
+        watch.setFolders({});
+        QCOMPARE(waitFor(watch, 300), kNothing);
+        mkdir("other/y");
+        QCOMPARE(waitFor(watch, 300), kNothing);
+    }
+
     void wakeEndsTheWait() {
         DirectoryWatch watch(root, WatchDirName, true);
         QVERIFY(watch.open());

@@ -247,6 +247,20 @@ private slots:
         QVERIFY(!detected.wait(300));
     }
 
+    void foldersTheTreeHasNotReadAreNotWatched() {
+        mkdir("c/U/unread");
+        makeTree();
+        waitArmed(u'C');
+        QVERIFY(!model->FindLoadedNode(QStringLiteral("C:\\U\\unread")));
+        QSignalSpy detected(watcher.get(), &TTreeWatcher::OnChangeDetected);
+        mkdir("c/U/unread/inner");
+        QVERIFY(!detected.wait(300));
+        // A folder made where the tree has read is seen.
+        mkdir("c/T/old/new");
+        QVERIFY(detected.wait(5000));
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\old\\new")));
+    }
+
     void burstOfReportsMovesTheValidationOnce_data() {
         QTest::addColumn<int>("interval");
         QTest::addColumn<int>("burst");
