@@ -170,6 +170,7 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     model->SetAutoExpandDir(o.AutoExpandDir);
     model->SetShowMessageBox(o.MessageBox);
     model->SetFileNameDisplay(TNodeNameDisplay(qBound(0, o.FileNameDisplay, 3)));
+    model->SetShowNetwork(o.ShowNetwork);
     TTreeWatcher* watcher = TreeView1->Watcher();
     watcher->SetChangeInterval(o.Reload);
     watcher->SetNoCheckDrives(o.NoCheckDrives);

@@ -158,6 +158,14 @@ public:
     // ancestor. Returns the node selected, or nullptr.
     TTreeNode* SetDirectory(const QString& path);
 
+    // ---- Copying ----
+
+    // Takes over another model's nodes with their data, the drive status and the selection,
+    // as the folder dialog starts from the main tree. Every node pointer of the copy is its
+    // own (the status' RootNode included); the other model's reader, remote queries and
+    // properties stay where they are, and no signal of a selection change is emitted.
+    void CloneFrom(const TDriveTreeModel& other);
+
     // ---- Paths and texts; each raises ENodeNotAssigned for no node ----
 
     QString GetDirPath(const TTreeNode* node) const;
@@ -256,6 +264,7 @@ private:
     TTreeNode* ShareNode(const QString& server, const QString& share) const;
     void ReportReadError(TTreeNode* node, int error);
     qint64 ReadDirSize(TTreeNode* node) const;
+    static std::unique_ptr<TTreeNode> CloneNode(const TTreeNode& source, TTreeNode* parent);
     void NotifyAllTexts();
     void NotifyTexts(TTreeNode* parent);
 

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 #include "tree/TDriveInfo.h"
 #include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
 
 #include <QAccessible>
@@ -133,6 +134,11 @@ private slots:
         TTreeNode* deep = view->SetDirectory(QStringLiteral("C:\\T\\old\\deep\\gone"));
         QCOMPARE(model()->GetDirFullPath(deep), QStringLiteral("C:\\T\\old\\deep"));
         QCOMPARE(view->currentIndex(), model()->IndexOf(deep));
+        // The view opened the folders on the way, and the model knows it.
+        for (const char* path : {"C:\\T", "C:\\T\\old"}) {
+            QVERIFY(view->isExpanded(indexOf(QString::fromUtf8(path))));
+            QVERIFY(model()->FindLoadedNode(QString::fromUtf8(path))->Data.Expanded);
+        }
         QCOMPARE(changed.count(), 2);
         QCOMPARE(changed.last().at(0).toString(), QStringLiteral("C:\\T\\old\\deep"));
         QCOMPARE(view->Directory(), QStringLiteral("C:\\T\\old\\deep"));
@@ -186,6 +192,40 @@ private slots:
             QVERIFY2(cell(text), qPrintable(text));
         }
         QCOMPARE(model()->rowCount(t), names.size());
+    }
+
+    void cloneTakesNodesAndStatusButNoWatching() {
+        view->Watcher()->SetWatchDirectory(true);
+        view->SetDirectory(QStringLiteral("C:\\T\\old"));
+        view->expand(indexOf(QStringLiteral("C:\\T")));
+        QVERIFY(view->Watcher()->WatchThreadActive(u'C'));
+
+        TDriveView clone(*info, DriveMap::instance());
+        QSignalSpy changed(&clone, &TDriveView::DirectoryChanged);
+        clone.CloneFrom(*view);
+        TDriveTreeModel* copy = clone.Model();
+        QCOMPARE(clone.Directory(), QStringLiteral("C:\\T\\old"));
+        QCOMPARE(changed.count(), 0);
+        QVERIFY(!clone.Watcher()->WatchThreadActive(u'C'));
+        // The copy's nodes are its own, the status points at them.
+        TTreeNode* root = copy->DriveRoot(u'C');
+        QVERIFY(root && root != model()->DriveRoot(u'C'));
+        QCOMPARE(copy->DriveStatus(u'C').RootNode, root);
+        QVERIFY(copy->DriveStatus(u'C').Scanned);
+        QCOMPARE(copy->DriveStatus(u'C').DefaultDir, model()->DriveStatus(u'C').DefaultDir);
+        TTreeNode* t = copy->FindLoadedNode(QStringLiteral("C:\\T"));
+        QVERIFY(t && t->Data.Expanded);
+        QCOMPARE(t->Children.size(),
+                 model()->FindLoadedNode(QStringLiteral("C:\\T"))->Children.size());
+        QVERIFY(clone.isExpanded(copy->IndexOf(t)));
+        QCOMPARE(clone.currentIndex(), copy->IndexOf(copy->Selected()));
+        // The two trees go their own ways afterwards.
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/fresh"))));
+        model()->ValidateDirectory(model()->DriveRoot(u'C'));
+        QVERIFY(model()->FindLoadedNode(QStringLiteral("C:\\T\\fresh")));
+        QVERIFY(!copy->FindLoadedNode(QStringLiteral("C:\\T\\fresh")));
+        view.reset();
+        QCOMPARE(copy->GetDirFullPath(copy->Selected()), QStringLiteral("C:\\T\\old"));
     }
 
     void listAsksTheTreeThroughTheLink() {

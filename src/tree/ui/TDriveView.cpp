@@ -86,6 +86,27 @@ bool TDriveView::ExpandNode(TTreeNode* node) {
     return node && FModel->Expand(node);
 }
 
+void TDriveView::CloneFrom(const TDriveView& other) {
+    FModel->CloneFrom(*other.FModel);
+    QScopedValueRollback guard(FSyncing, FSyncing + 1);
+    ShowExpansion({});
+    if (TTreeNode* node = FModel->Selected())
+        selectionModel()->setCurrentIndex(FModel->IndexOf(node),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+// Expands the view's rows below parent as the model's nodes say.
+void TDriveView::ShowExpansion(const QModelIndex& parent) {
+    for (int row = 0; row < FModel->rowCount(parent); ++row) {
+        const QModelIndex index = FModel->index(row, 0, parent);
+        const TTreeNode* node = FModel->NodeOf(index);
+        if (node && node->Data.Expanded) {
+            setExpanded(index, true);
+            ShowExpansion(index);
+        }
+    }
+}
+
 void TDriveView::SetCompressedColor(const QColor& color) {
     FCompressedColor = color;
     viewport()->update();
@@ -113,9 +134,9 @@ void TDriveView::ModelExpansionChanged(const QModelIndex& index, bool expanded) 
     setExpanded(index, expanded);
 }
 
+// Also while the view is brought in line: scrolling to a new current node expands its
+// parents in the view, and the model must hear of it.
 void TDriveView::ViewExpanded(const QModelIndex& index) {
-    if (FSyncing)
-        return;
     TTreeNode* node = FModel->NodeOf(index);
     if (!node || node->Data.Expanded)
         return;
@@ -128,8 +149,6 @@ void TDriveView::ViewExpanded(const QModelIndex& index) {
 }
 
 void TDriveView::ViewCollapsed(const QModelIndex& index) {
-    if (FSyncing)
-        return;
     if (TTreeNode* node = FModel->NodeOf(index))
         FModel->Collapse(node);
 }

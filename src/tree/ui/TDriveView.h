@@ -47,6 +47,11 @@ public:
     // Expands node through the model; false when the model refuses.
     bool ExpandNode(TTreeNode* node);
 
+    // Takes over the other tree's nodes, drive status and selection (the folder dialog's
+    // start), with the nodes expanded as there. The change watching is not copied: this
+    // tree's own stays as it is, off unless switched on.
+    void CloneFrom(const TDriveView& other);
+
     // Text colour of compressed directories [blue].
     QColor CompressedColor() const { return FCompressedColor; }
     void SetCompressedColor(const QColor& color);
@@ -71,6 +76,7 @@ private:
     void ModelDirectoryChanged(const QString& path, bool driveReady);
     void ShowSelection();
     void CollapseSubtree(TTreeNode* node);
+    void ShowExpansion(const QModelIndex& parent);
 
     TDriveTreeModel* FModel;
     TTreeWatcher* FWatcher;
