@@ -157,6 +157,14 @@ void TNVWMain::CreateTree() {
     TreeView1 = new TDriveView(TDriveInfo::Instance(), platform::DriveMap::instance(), this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     connect(TreeView1, &TDriveView::DirectoryChanged, this, &TNVWMain::TreeDirectoryChanged);
+    connect(TreeView1->Model(), &TDriveTreeModel::DiskChanged, this,
+            [this] { RefreshStatusBar(); });
+    // Another medium in a drive: the lists on it that the tree does not drive read it anew.
+    connect(TreeView1->Model(), &TDriveTreeModel::InsertedDiskChanged, this, [this](QChar drive) {
+        for (TDirView* list : {LV1, LV2})
+            if (list != FActiveList && list->Path().startsWith(QString(drive) + u':'))
+                list->Reload();
+    });
     connect(TreeView1->Watcher(), &TTreeWatcher::OnChangePolling, this, [](QChar drive) {
         qWarning("Laufwerk %c: wird mangels Überwachungsplätzen regelmäßig neu gelesen.",
                  char(drive.unicode()));
@@ -291,7 +299,11 @@ void TNVWMain::showEvent(QShowEvent* event) {
 }
 
 void TNVWMain::FormShow() {
-    ViewOf(FActiveList)->setFocus();
+    // The tree when it is shown, else the active list; a start file takes the list's focus.
+    if (TreeView1->isVisible() && FStartFileName.isEmpty())
+        TreeView1->setFocus();
+    else
+        ViewOf(FActiveList)->setFocus();
     if (Options().WindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
     FShown = true;

@@ -186,6 +186,14 @@ private slots:
         QVERIFY(window->LV2->Path() != QStringLiteral("C:\\T\\DATA"));
     }
 
+    void treeHasTheFocusUnlessAStartFileIsGiven() {
+        auto window = start({QStringLiteral("C:\\T")});
+        QCOMPARE(window->focusWidget(), window->TreeView1);
+        window.reset();
+        window = start({QStringLiteral("C:\\T\\DATA\\README.TXT")});
+        QCOMPARE(window->focusWidget(), window->LV1View);
+    }
+
     void ejectedDiscSelectedInTheTreeIsNotReady() {
         fx->writeMap("[C]\nPath=c\n[D]\nPath=cd\nType=cdrom\n");
         DriveMap::instance().reload();
