@@ -181,6 +181,8 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     model->SetShowNetwork(o.ShowNetwork);
     TTreeWatcher* watcher = TreeView1->Watcher();
     watcher->SetChangeInterval(o.Reload);
+    // Where watches run out, the disk is looked at as often as a change would be taken in.
+    watcher->SetPollInterval(o.Reload);
     watcher->SetNoCheckDrives(o.NoCheckDrives);
     TreeView1->setVisible(o.ShowDirWin);
 }
