@@ -201,11 +201,20 @@ bool DirectoryWatch::walk(const QByteArray& dir, int depth, Visit&& visit) const
 }
 
 bool DirectoryWatch::addTree(const QByteArray& dir) {
-    // Only the shortage of watches stops the walk; a directory that cannot be watched
-    // otherwise (no permission) is left out, as it cannot be listed either.
-    return walk(dir, 0, [this](const QByteArray& sub, const struct stat&) {
-        return addWatch(sub) || errno != ENOSPC;
+    // Only the shortage of watches makes it fail; a directory that cannot be watched
+    // otherwise (no permission) is left out, as it cannot be listed either. A stop asked for
+    // ends the walk early, and the wait that follows returns at once.
+    bool shortage = false;
+    walk(dir, 0, [this, &shortage](const QByteArray& sub, const struct stat&) {
+        if (FStop)
+            return false;
+        if (!addWatch(sub) && errno == ENOSPC) {
+            shortage = true;
+            return false;
+        }
+        return true;
     });
+    return !shortage;
 }
 
 void DirectoryWatch::startPolling() {
@@ -335,6 +344,7 @@ DirectoryWatch::Result DirectoryWatch::wait() {
             if (FShortage) {
                 FShortage = false;
                 startPolling();
+                return Polling;
             }
             continue;
         }

@@ -41,6 +41,7 @@ public:
         Changed, // something the filter names changed: one result per wake-up of the thread
         Woken,   // wake was called
         Invalid, // the directory cannot be watched (any more)
+        Polling, // the watches ran out while folders were added: from now on it polls
     };
 
     DirectoryWatch(const QByteArray& hostDir, unsigned filters, bool subTree,

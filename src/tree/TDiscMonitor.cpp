@@ -102,6 +102,8 @@ void TDiscMonitor::Run(std::shared_ptr<platform::DirectoryWatch> watch, quint64 
         const auto result = watch->wait();
         if (result == platform::DirectoryWatch::Woken)
             return;
+        if (result == platform::DirectoryWatch::Polling)
+            continue;
         if (result == platform::DirectoryWatch::Invalid) {
             report(rpInvalid);
             while (watch->wait() != platform::DirectoryWatch::Woken) {

@@ -239,6 +239,23 @@ private slots:
         QCOMPARE(waitFor(watch, 300), kNothing);
     }
 
+    void foldersBeyondTheWatchesFallBackToPolling() {
+        DirectoryWatch::setWatchLimitForTesting(2);
+        mkdir("other");
+        DirectoryWatch watch(root, WatchDirName, true, {}, 50);
+        watch.setFolders({});
+        QVERIFY(watch.open());
+        QVERIFY(!watch.polling());
+        watch.setFolders({at("sub"), at("other")});
+        // The waiting thread hears of it, so that its owner can say so.
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Polling));
+        QVERIFY(watch.polling());
+        mkdir("other/x");
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+        mkdir("sub/x");
+        QCOMPARE(waitFor(watch), int(DirectoryWatch::Changed));
+    }
+
     void wakeEndsTheWait() {
         DirectoryWatch watch(root, WatchDirName, true);
         QVERIFY(watch.open());
