@@ -156,6 +156,9 @@ void TNVWMain::CreateControls() {
 void TNVWMain::CreateTree() {
     TreeView1 = new TDriveView(TDriveInfo::Instance(), platform::DriveMap::instance(), this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    // Renaming in the tree waits for its wiring to the file engine; until then a label
+    // edit would change nothing.
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(TreeView1, &TDriveView::DirectoryChanged, this, &TNVWMain::TreeDirectoryChanged);
     connect(TreeView1->Model(), &TDriveTreeModel::DiskChanged, this,
             [this] { RefreshStatusBar(); });

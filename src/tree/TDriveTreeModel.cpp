@@ -184,6 +184,20 @@ QVariant TDriveTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags TDriveTreeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags result = QAbstractItemModel::flags(index);
+    if (CanEditLabel(NodeOf(index)))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool TDriveTreeModel::CanEditLabel(const TTreeNode* node) const {
+    if (!node || node->IsTopLevel() || node->Data.IsRecycleBin || node->Data.ShellItem ||
+        (node->Data.Attr & platform::FileAttributeSystem))
+        return false;
+    return GetDisplayName(node).toUpper() == node->Data.DirName.toUpper();
+}
+
 bool TDriveTreeModel::canFetchMore(const QModelIndex& parent) const {
     const TTreeNode* node = NodeOf(parent);
     return node && node->HasButton && !node->Data.Scanned;

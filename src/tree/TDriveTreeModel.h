@@ -70,6 +70,8 @@ public:
     // True when the node shows an expand button or has children.
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Editable exactly where CanEditLabel allows it.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A node that shows a button but was not read yet.
     bool canFetchMore(const QModelIndex& parent) const override;
     // A view expanding a node: goes through Expand like every other way of expanding.
@@ -134,6 +136,10 @@ public:
     // Takes a listing read for node (by ReadSubDirectories) into the tree: the one place
     // where read results are merged, whichever thread read them.
     void ApplyListing(TTreeNode* node, const TSubDirListing& listing);
+    // Whether the node's label may be edited (renamed): not a drive or network root, not a
+    // recycle bin, not a system directory, and only while its text is its name (letter case
+    // aside): a text decorated with a size is not edited.
+    bool CanEditLabel(const TTreeNode* node) const;
     // Sets Bold and tells the views through BoldRole.
     void SetBoldDraw(TTreeNode* node, bool bold);
     // Sum of the sizes of the files in the node's directory, read on first use.

@@ -1,3 +1,4 @@
+#include "platform/ENorvaneError.h"
 #include "platform/NameMapping.h"
 #include "support/DriveFixture.h"
 #include "support/TestEnvironment.h"
@@ -8,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -192,6 +194,69 @@ private slots:
             QVERIFY2(cell(text), qPrintable(text));
         }
         QCOMPARE(model()->rowCount(t), names.size());
+    }
+
+    void labelsAreEditedWhereTheRulesAllow_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("display");
+        QTest::addColumn<bool>("sizes");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("folder") << "C:\\T\\old" << int(nndStored) << false << true;
+        QTest::newRow("folder in capitals") << "C:\\T\\old" << int(nndCap) << false << true;
+        QTest::newRow("hostile name") << QStringLiteral("C:\\T\\") + hostNameToWindows("a?b")
+                                      << int(nndStored) << false << true;
+        QTest::newRow("drive root") << "C:\\" << int(nndStored) << false << false;
+        QTest::newRow("text with size") << "C:\\T\\old" << int(nndStored) << true << false;
+    }
+    void labelsAreEditedWhereTheRulesAllow() {
+        QFETCH(QString, path);
+        QFETCH(int, display);
+        QFETCH(bool, sizes);
+        QFETCH(bool, editable);
+        model()->SetFileNameDisplay(TNodeNameDisplay(display));
+        model()->SetShowDirSize(sizes);
+        const QModelIndex index = indexOf(path);
+        QVERIFY(index.isValid());
+        QCOMPARE(bool(model()->flags(index) & Qt::ItemIsEditable), editable);
+        view->setCurrentIndex(index);
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        QCOMPARE(view->findChild<QLineEdit*>() != nullptr, editable);
+    }
+
+    void typedForbiddenCharactersAreDiscardedAndTheRenameIsAskedFor() {
+        QSignalSpy rename(view.get(), &TDriveView::RenameRequested);
+        view->setCurrentIndex(indexOf(QStringLiteral("C:\\T\\old")));
+        QTest::keyClick(view.get(), Qt::Key_F2);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), QStringLiteral("old"));
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("n<e?u"));
+        QCOMPARE(editor->text(), QStringLiteral("neu"));
+        QCOMPARE(log(), QStringLiteral("BEEP\tError\nBEEP\tError\n"));
+        // The item view commits the edit by a queued call.
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(rename.count(), 1);
+        QCOMPARE(rename.first().at(0).toString(), QStringLiteral("C:\\T\\old"));
+        QCOMPARE(rename.first().at(1).toString(), QStringLiteral("neu"));
+        // The view renames nothing itself.
+        QVERIFY(QFileInfo::exists(fx->path(QStringLiteral("c/T/old"))));
+    }
+
+    void nameWithForbiddenCharactersIsRefused() {
+        QSignalSpy rename(view.get(), &TDriveView::RenameRequested);
+        TTreeNode* node = model()->FindNodeToPath(QStringLiteral("C:\\T\\old"));
+        try {
+            view->EditLabel(node, QStringLiteral("a:b"));
+            QFAIL("no exception");
+        } catch (const EInvalidDirName& e) {
+            QCOMPARE(e.message(), QStringLiteral("Verzeichnisname enthält ungültige Zeichen:  \\ "
+                                                 "/ : * ? \" < > |"));
+        }
+        // Unchanged and empty texts ask for nothing.
+        view->EditLabel(node, QStringLiteral("old"));
+        view->EditLabel(node, QString());
+        QCOMPARE(rename.count(), 0);
     }
 
     void cloneTakesNodesAndStatusButNoWatching() {

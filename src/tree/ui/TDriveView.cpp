@@ -1,5 +1,6 @@
 #include "tree/ui/TDriveView.h"
 
+#include "platform/ENorvaneError.h"
 #include "platform/StockIconIndex.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StockIcons.h"
@@ -7,17 +8,29 @@
 #include "tree/TTreeWatcher.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace {
 
+// The characters no folder name may hold, in the order the error text lists them.
+const QString kInvalidNameChars = QStringLiteral("\\/:*?\"<>|");
+
+QString withoutInvalidChars(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text)
+        if (!kInvalidNameChars.contains(c))
+            result.append(c);
+    return result;
+}
+
 // Draws what the model says of a node beyond its text: bold, dimmed for hidden
 // directories, the compressed colour, and the icon of its image index.
 class TDriveViewDelegate : public QStyledItemDelegate {
 public:
-    explicit TDriveViewDelegate(const TDriveView* view)
-        : QStyledItemDelegate(const_cast<TDriveView*>(view)), FView(view) {}
+    explicit TDriveViewDelegate(TDriveView* view) : QStyledItemDelegate(view), FView(view) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
@@ -36,8 +49,33 @@ protected:
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setAccessibleName(QStringLiteral("Verzeichnisname"));
+            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+                const QString clean = withoutInvalidChars(text);
+                if (clean == text)
+                    return;
+                platform::messageBeep(platform::MessageError);
+                const int cursor = line->cursorPosition() - int(text.size() - clean.size());
+                line->setText(clean);
+                line->setCursorPosition(qMax(0, cursor));
+            });
+        }
+        return editor;
+    }
+
+    // The model is not written: the view reports the new name, and the owner renames.
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            const_cast<TDriveView*>(FView)->EditLabel(FView->Model()->NodeOf(index), line->text());
+    }
+
 private:
-    const TDriveView* FView;
+    TDriveView* FView;
 };
 
 } // namespace
@@ -49,7 +87,7 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
     setModel(FModel);
     setHeaderHidden(true);
     setItemDelegate(new TDriveViewDelegate(this));
-    setEditTriggers(NoEditTriggers);
+    setEditTriggers(EditKeyPressed);
     setSelectionMode(SingleSelection);
     setExpandsOnDoubleClick(true);
     setAccessibleName(QStringLiteral("Verzeichnisse"));
@@ -105,6 +143,18 @@ void TDriveView::ShowExpansion(const QModelIndex& parent) {
             ShowExpansion(index);
         }
     }
+}
+
+void TDriveView::EditLabel(TTreeNode* node, const QString& text) {
+    if (!node || text.isEmpty() || text == node->Data.DirName)
+        return;
+    if (withoutInvalidChars(text) != text) {
+        QString message = QStringLiteral("Verzeichnisname enthält ungültige Zeichen: ");
+        for (const QChar c : kInvalidNameChars)
+            message += u' ' + QString(c);
+        throw EInvalidDirName(message);
+    }
+    emit RenameRequested(FModel->GetDirFullPath(node), text);
 }
 
 void TDriveView::SetCompressedColor(const QColor& color) {

@@ -23,7 +23,10 @@ class DriveMap;
 // icon list, and read through the accessibility tree by their texts and expanded state.
 //
 // Keys: Enter and space toggle the current node, "*" expands it and "/" collapses its
-// subtree, both keeping it in view. Labels are not edited here.
+// subtree, both keeping it in view; F2 edits the label where the model allows it
+// (CanEditLabel). The edit starts with the name on disk; typing one of \ / : * ? " < > |
+// beeps and is discarded. The view renames nothing itself: a changed name is reported
+// through RenameRequested, and the owner has the file engine carry it out.
 //
 // As the linked file list's TDirTreeLink it answers from the model's nodes.
 class TDriveView : public QTreeView, public TDirTreeLink {
@@ -52,6 +55,11 @@ public:
     // tree's own stays as it is, off unless switched on.
     void CloneFrom(const TDriveView& other);
 
+    // The end of a label edit with text: nothing for an empty or unchanged text; a text with
+    // a character no name may hold raises EInvalidDirName ("Verzeichnisname enthält
+    // ungültige Zeichen:" and the nine characters); otherwise RenameRequested.
+    void EditLabel(TTreeNode* node, const QString& text);
+
     // Text colour of compressed directories [blue].
     QColor CompressedColor() const { return FCompressedColor; }
     void SetCompressedColor(const QColor& color);
@@ -64,6 +72,8 @@ signals:
     // The selection changed or was selected again: the owner points the linked list at
     // path, reading it only when driveReady.
     void DirectoryChanged(const QString& path, bool driveReady);
+    // The user renamed the folder at path (GetDirFullPath) to newName in its label.
+    void RenameRequested(const QString& path, const QString& newName);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
