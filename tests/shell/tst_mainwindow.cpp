@@ -210,6 +210,20 @@ private slots:
         QCOMPARE(log(), QStringLiteral("BEEP\tError\n"));
     }
 
+    void driveAddedToTheMapAppearsInTheTree() {
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QVERIFY(!model->DriveRoot(u'R'));
+        QSignalSpy mapChanged(&DriveMap::instance(), &DriveMap::changed);
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n[R]\nPath=ram\nType=ramdisk\n");
+        QVERIFY(mapChanged.wait(5000));
+        QVERIFY(model->DriveRoot(u'R'));
+        QCOMPARE(window->TreeView1->Directory(), QStringLiteral("C:\\T"));
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n");
+        QVERIFY(mapChanged.wait(5000));
+        QVERIFY(!model->DriveRoot(u'R'));
+    }
+
     void folderMadeOutsideAppearsInTheTree() {
         auto window = start({QStringLiteral("C:\\T")});
         TDriveTreeModel* model = window->TreeView1->Model();
