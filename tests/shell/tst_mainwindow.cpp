@@ -254,6 +254,34 @@ private slots:
         QTRY_COMPARE(window->LV1->Count(), before + 1);
     }
 
+    void simpleRefreshTakesWhatHasTheFocus_data() {
+        QTest::addColumn<bool>("treeFocused");
+        QTest::newRow("tree") << true;
+        QTest::newRow("list") << false;
+    }
+    void simpleRefreshTakesWhatHasTheFocus() {
+        QFETCH(bool, treeFocused);
+        auto window = start({QStringLiteral("C:\\T")});
+        window->TreeView1->Watcher()->SetWatchDirectory(false);
+        Options().SimpleRefresh = true;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (treeFocused)
+            window->TreeView1->setFocus();
+        else
+            window->LV1View->setFocus();
+        QTRY_VERIFY(treeFocused ? window->TreeView1->hasFocus() : window->LV1View->hasFocus());
+        const int before = window->LV1->Count();
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        window->findChild<QAction*>(QStringLiteral("Aktualisieren"))->trigger();
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QCOMPARE(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")) != nullptr, treeFocused);
+        if (!treeFocused)
+            QTRY_COMPARE(window->LV1->Count(), before + 1);
+        else
+            QCOMPARE(window->LV1->Count(), before);
+    }
+
     void accessErrorsAreReported() {
         auto window = start({QStringLiteral("C:\\T")});
         window->LV1->SetPath(QStringLiteral("D:\\"));
