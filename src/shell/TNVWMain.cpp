@@ -13,6 +13,8 @@
 #include "shell/CommandLine.h"
 #include "shell/StartupFiles.h"
 #include "shell/StatusTexts.h"
+#include "shell/TActionRegistry.h"
+#include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSplashWindow.h"
 #include "shell/settings/TOptions.h"
@@ -29,7 +31,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -140,17 +141,28 @@ void TNVWMain::CreateControls() {
     FUpdateTimer = new QTimer(this);
     FUpdateTimer->setInterval(500);
     // The tick does not query network drives: a dead share would stall every tick.
-    connect(FUpdateTimer, &QTimer::timeout, this, [this] { RefreshStatusBar(false); });
+    connect(FUpdateTimer, &QTimer::timeout, this, [this] {
+        UpdateActions();
+        RefreshStatusBar(false);
+    });
     ConnectList(LV1);
     ConnectList(LV2);
     RegisterApplySteps();
     AddApplyStep([this](const TOptions& o) { ApplyTreeOptions(o); });
-    FRefreshAction = new QAction(QStringLiteral("A&ktualisieren"), this);
-    FRefreshAction->setObjectName(QStringLiteral("Aktualisieren"));
-    FRefreshAction->setShortcut(Qt::Key_F5);
-    connect(FRefreshAction, &QAction::triggered, this, &TNVWMain::AktualisierenExecute);
-    addAction(FRefreshAction);
+    CreateCommands();
     resize(900, 600);
+}
+
+void TNVWMain::CreateCommands() {
+    FActions = new TActionRegistry(this);
+    FNavigationCommands = new TNavigationCommands(*this, *FActions, this);
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
+    connect(TreeView1, &TDriveView::DirectoryChanged, this, [this] { UpdateActions(); });
+}
+
+void TNVWMain::UpdateActions() {
+    if (FWindowCreated && FStartupFinished && !QCoreApplication::closingDown())
+        FActions->RunUpdates();
 }
 
 void TNVWMain::CreateTree() {
@@ -201,13 +213,21 @@ TOxListView* TNVWMain::CreateFileWindow(TDirView* list, const QString& name) {
 
 void TNVWMain::ConnectList(TDirView* list) {
     connect(list, &TDirView::OnStartLoading, this, [this, list] { ListStartLoading(list); });
-    connect(list, &TDirView::OnLoaded, this, [this, list] { ListLoaded(list); });
+    connect(list, &TDirView::OnLoaded, this, [this, list] {
+        ListLoaded(list);
+        UpdateActions();
+    });
     connect(list, &TDirView::OnError, this,
             [this, list](const QString& path, quint32 code) { ListError(list, path, code); });
-    connect(list, &TDirView::OnDirUpdated, this, [this] { RefreshStatusBar(); });
+    connect(list, &TDirView::OnDirUpdated, this, [this] {
+        UpdateActions();
+        RefreshStatusBar();
+    });
     connect(list, &TDirView::OnSelectItemNew, this, [this, list] {
-        if (list == FActiveList)
+        if (list == FActiveList) {
+            UpdateActions();
             RefreshStatusBar();
+        }
     });
 }
 
@@ -313,6 +333,7 @@ void TNVWMain::FormShow() {
         setWindowState(windowState() | Qt::WindowMaximized);
     FShown = true;
     RefreshStatusBar();
+    UpdateActions();
     if (FSplash) {
         FSplash->close();
         FSplash = nullptr;
@@ -477,6 +498,7 @@ void TNVWMain::SetActiveList(TDirView* list) {
         list->SetPath(TreeView1->Directory());
     UpdateCaption();
     RefreshStatusBar();
+    UpdateActions();
 }
 
 bool TNVWMain::eventFilter(QObject* watched, QEvent* event) {
@@ -494,56 +516,26 @@ TOxListView* TNVWMain::ViewOf(TDirView* list) const {
     return list == LV2 ? LV2View : LV1View;
 }
 
+TDirView* TNVWMain::OtherList() const {
+    return FActiveList == LV2 ? LV1 : LV2;
+}
+
+QWidget* TNVWMain::FocusedControl() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused && isAncestorOf(focused) ? focused : nullptr;
+}
+
 bool TNVWMain::SecondFileWinShown() const {
     return Options().SecondFileWin;
 }
 
-// ---- Refresh ----
+void TNVWMain::StopUpdateTimer() {
+    FUpdateTimer->stop();
+}
 
-void TNVWMain::AktualisierenExecute() {
-    if (FRefreshing)
-        return;
-    FRefreshing = true;
-    const auto done = qScopeGuard([this] { FRefreshing = false; });
-    TDriveTreeModel* model = TreeView1->Model();
-    if (Options().SimpleRefresh) {
-        if (TreeView1->hasFocus() && model->Selected())
-            model->ValidateDirectory(model->Selected());
-        else
-            FActiveList->Reload();
-        RefreshStatusBar();
-        return;
-    }
-    TDriveInfo& drives = TDriveInfo::Instance();
-    const QString listPath = FActiveList->Path();
-    if (!listPath.isEmpty() && listPath.at(0).isLetter())
-        drives.ReadDriveStatus(listPath.at(0).toUpper(), dsSize | dsDisplayName);
-    bool remote = false;
-    if (TTreeNode* selected = model->Selected()) {
-        const QChar drive = model->GetDrive(selected);
-        remote = drive == TDriveInfo::NetworkDrive || drives.Data(drive).DriveType == dtRemote;
-        drives.ReadDriveStatus(drive, dsSize | dsDisplayName);
-        if (drives.Data(drive).DriveReady || drive == TDriveInfo::NetworkDrive) {
-            model->ValidateDirectory(remote ? selected : model->RootNode(selected));
-        } else if (TTreeNode* root = model->DriveRoot(drive)) {
-            // ScanDrive takes the folders off a drive that is not ready.
-            model->ScanDrive(drive);
-            TreeView1->SelectNode(model->DriveRoot(drive) ? model->DriveRoot(drive) : root);
-        }
-    }
-    const QString treeDir = TreeView1->Directory();
-    if (!treeDir.isEmpty() && treeDir != FActiveList->Path())
-        FActiveList->SetPath(treeDir);
-    else
-        FActiveList->Reload();
-    if (SecondFileWinShown() && !LV2->Path().isEmpty())
-        LV2->Reload();
-    TTreeWatcher* watcher = TreeView1->Watcher();
-    if (!remote && watcher->WatchDirectory()) {
-        watcher->StopAllWatchThreads();
-        watcher->StartAllWatchThreads();
-    }
-    RefreshStatusBar();
+void TNVWMain::StartUpdateTimer() {
+    if (FShown)
+        FUpdateTimer->start();
 }
 
 // ---- Caption and status bar ----

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/TCommandContext.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -12,7 +14,9 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class QAction;
+class TActionRegistry;
 class TDirView;
+class TNavigationCommands;
 class TDriveView;
 class TOxListView;
 class TSplashWindow;
@@ -31,7 +35,9 @@ enum TMainWindowMessage : int {
 // The main window: the directory tree (TreeView1) on the left, which drives the active one
 // of two file windows (LV1, LV2), the status bar, the tray icon, and the program's spine from
 // start-up (FormCreate, CompleteStartup, FormShow) to shut-down (PrepareClose, FormDestroy).
-class TNVWMain : public QMainWindow {
+// The commands live in command classes that see the window as their TCommandContext and
+// register their actions in the window's TActionRegistry.
+class TNVWMain : public QMainWindow, public TCommandContext {
     Q_OBJECT
 
 public:
@@ -46,7 +52,7 @@ public:
     // The routine through which the window reports to the user: kind 0 warning, 1 error,
     // 2 information, 3 confirmation, 4 custom; buttons a bit set; returns the result
     // (1 OK ... 10 Yes to all).
-    int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons);
+    int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) override;
 
     TDriveView* TreeView1 = nullptr;
     TDirView* LV1 = nullptr;
@@ -54,9 +60,24 @@ public:
     TOxListView* LV1View = nullptr;
     TOxListView* LV2View = nullptr;
 
-    TDirView* ActiveList() const { return FActiveList; }
-    bool SecondFileWinShown() const;
-    bool StartupFinished() const { return FStartupFinished; }
+    // TCommandContext
+    TDirView* ActiveList() const override { return FActiveList; }
+    TDirView* OtherList() const override;
+    TOxListView* ViewOf(TDirView* list) const override;
+    TDriveView* Tree() const override { return TreeView1; }
+    QWidget* FocusedControl() const override;
+    bool SecondFileWinShown() const override;
+    bool StartupFinished() const override { return FStartupFinished; }
+    void StopUpdateTimer() override;
+    void StartUpdateTimer() override;
+
+    // Every command of the window by its name.
+    TActionRegistry* Actions() const { return FActions; }
+    // The update pass: every command's update function decides its enabled and checked
+    // state. Runs on every tick of the update timer and when the focus, the active list,
+    // its contents or its selection change.
+    void UpdateActions();
+
     QString IniFileName() const { return FIniFileName; }
     QByteArray SelectionListFile() const { return FTempFileName; }
     const QStringList& ExcludeList() const { return FExcludeList; }
@@ -67,20 +88,12 @@ public:
     void UpdateCaption();
     // Refreshes the three panels; the drive's sizes are read anew, on a network drive only
     // when rereadRemote is set.
-    void RefreshStatusBar(bool rereadRemote = true);
+    void RefreshStatusBar(bool rereadRemote = true) override;
 
     // Pushes the options into every control: runs each step that a control registered
     // with AddApplyStep, in order.
     void ApplyOptions();
     void AddApplyStep(std::function<void(const TOptions&)> step);
-
-    // The refresh command "A&ktualisieren" (F5): with SimpleRefresh, validates the tree's
-    // selection when the tree has the focus, else reloads the active list; otherwise
-    // re-reads the drive facts, validates the selected drive in the tree (only the
-    // selection on a network drive; a drive that is not ready loses its folders), points
-    // the active list at the tree's directory or reloads it, reloads the second list and
-    // restarts the tree's watching. Ignored while a refresh runs.
-    void AktualisierenExecute();
 
 signals:
     // The start file was looked up (found or not) and the start-up is complete.
@@ -127,7 +140,7 @@ private:
     void ListLoaded(TDirView* list);
     void ListError(TDirView* list, const QString& path, quint32 code);
     void SetActiveList(TDirView* list);
-    TOxListView* ViewOf(TDirView* list) const;
+    void CreateCommands();
 
     QStringList FArgs;
     TSplashWindow* FSplash;
@@ -149,8 +162,8 @@ private:
     TDirView* FActiveList = nullptr;
     QSplitter* FMainSplitter = nullptr;
     QSplitter* FRightPanel = nullptr;
-    QAction* FRefreshAction = nullptr;
-    bool FRefreshing = false;
+    TActionRegistry* FActions = nullptr;
+    TNavigationCommands* FNavigationCommands = nullptr;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TDirView;
+class TDriveView;
+class TOxListView;
+
+// What the main window tells its command classes: the active and the other file window, the
+// tree, the focus, and the few services of the window a command needs. The command classes
+// see the window only through this, so they do not depend on TNVWMain.
+class TCommandContext {
+public:
+    virtual ~TCommandContext() = default;
+
+    // The file window the file commands work on (LV1 at start) and the other one. Both
+    // always exist; whether the other is shown says SecondFileWinShown.
+    virtual TDirView* ActiveList() const = 0;
+    virtual TDirView* OtherList() const = 0;
+    virtual TOxListView* ViewOf(TDirView* list) const = 0;
+    virtual TDriveView* Tree() const = 0;
+    // The control of the window that has the focus, or nullptr.
+    virtual QWidget* FocusedControl() const = 0;
+    virtual bool SecondFileWinShown() const = 0;
+    virtual bool StartupFinished() const = 0;
+
+    // The window's message box (kind, help context and buttons as platform::showMessageBox).
+    virtual int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) = 0;
+    virtual void RefreshStatusBar(bool rereadRemote = true) = 0;
+    // The update timer stops while a command rearranges both lists, and runs again after.
+    virtual void StopUpdateTimer() = 0;
+    virtual void StartUpdateTimer() = 0;
+};
