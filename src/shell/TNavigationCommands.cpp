@@ -202,6 +202,9 @@ void TNavigationCommands::ApplyState(TDirView* list, const TListState& state) {
 }
 
 void TNavigationCommands::RestoreSelection(TDirView* list, const TListState& state) {
+    // The user went elsewhere before the list was read: the names belong to another folder.
+    if (list->Path() != state.Path)
+        return;
     for (const QString& name : state.SelectedNames)
         if (const int index = list->IndexOf(name); index >= 0)
             list->SetSelected(index, index, true);

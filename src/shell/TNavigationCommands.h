@@ -72,7 +72,7 @@ private:
     bool CanRearrangeLists() const;
     TListState StateOf(TDirView* list) const;
     // Moves state into list; list reads its directory at once and selects and focuses as
-    // state says when it is listed.
+    // state says when it is listed, unless it went to another directory meanwhile.
     void ApplyState(TDirView* list, const TListState& state);
     void RestoreSelection(TDirView* list, const TListState& state);
 

@@ -321,6 +321,27 @@ private slots:
         QTRY_COMPARE(window->LV2View->currentIndex().row(), 1);
     }
 
+    // A folder chosen before the swapped list was read keeps its own selection: the names
+    // of the swap belong to the other folder.
+    void folderChosenDuringASwapSelectsNothing() {
+        fx->makeFile(QStringLiteral("c/T/THIRD/x.txt"));
+        auto window = start(
+            {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
+        TDirView* lv1 = window->LV1;
+        TDirView* lv2 = window->LV2;
+        waitListed(lv1);
+        QTRY_COMPARE(lv2->Path(), QStringLiteral("C:\\T\\OTHER"));
+        waitListed(lv2);
+        select(lv2, QStringLiteral("x.txt"));
+        action(window.get(), "SwapWindows")->trigger();
+        QVERIFY(window->TreeView1->SetDirectory(QStringLiteral("C:\\T\\THIRD")));
+        QCOMPARE(lv1->Path(), QStringLiteral("C:\\T\\THIRD"));
+        QSignalSpy loaded(lv1, &TDirView::OnLoaded);
+        QVERIFY(loaded.wait(5000));
+        waitListed(lv1);
+        QCOMPARE(selectedNames(lv1), QStringList());
+    }
+
     void equalizeMakesTheOtherWindowLikeTheActiveOne() {
         auto window = start(
             {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
