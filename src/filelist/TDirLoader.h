@@ -2,6 +2,7 @@
 
 #include "filelist/TFileFilter.h"
 #include "filelist/TFileRec.h"
+#include "platform/HostPathSnapshot.h"
 
 #include <QByteArray>
 #include <QLocale>
@@ -25,6 +26,11 @@ struct TLoadRequest {
     bool ParentEntry = true; // append the ".." entry
     QString ParentTypeName;  // its type name, in the list language
     QLocale CollationLocale;
+    // A recycle-bin view: the items of these trash folders instead of HostDir's entries
+    // (HostDir then only gives the ".." entry its facts), their places shown through Roots.
+    bool RecycleBin = false;
+    QList<QByteArray> TrashFolders;
+    platform::HostPathSnapshot Roots;
 };
 
 // How a load ended.
@@ -60,6 +66,9 @@ public:
 
 private:
     void Run(TLoadRequest request);
+    // Enumerates what the request asks for, calling take with every listed record.
+    int Enumerate(const TLoadRequest& request, class TRecordBuilder& builder,
+                  const std::function<void(TFileRec&)>& take);
 
     QObject* FReceiver; // outlives the loader: it owns it
     BatchHandler FOnBatch;

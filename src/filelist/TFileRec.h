@@ -5,7 +5,16 @@
 #include <QCollatorSortKey>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+// What a record of a shell view (the recycle bin, a virtual folder) holds beyond a file's.
+struct TShellItem {
+    QString ParsingName;              // the item's own full path: in the trash, or "\\SRV\SHARE"
+    QString OriginalName;             // recycle bin: its name before deletion
+    QString OriginalFolder;           // recycle bin: the folder it was deleted from
+    platform::FileTime DeletedAt = 0; // recycle bin: when it was deleted
+};
 
 // How a list shows file names: as stored, upper-cased, lower-cased, or "nice" (lower case
 // with capitals at the start of each word).
@@ -20,6 +29,7 @@ struct TFileRec {
     // Collation key of DisplayName (case-insensitive, the locale's rules), so that sorting
     // compares bytes instead of collating strings again on every comparison.
     std::optional<QCollatorSortKey> NameKey;
+    std::shared_ptr<const TShellItem> Shell; // only in shell views
     qint64 Size = 0; // -1 for a directory whose size has not been determined
     platform::FileTime LastWriteTime = 0;
     quint32 Attributes = 0;         // Win32 attributes
@@ -32,6 +42,7 @@ struct TFileRec {
     bool IsParentEntry : 1 = false;
     bool SubDirSizeKnown : 1 = false;
     bool Selected : 1 = false;
+    bool Focused : 1 = false;
 
     bool SizeKnown() const { return Size >= 0; }
 };
