@@ -1,5 +1,7 @@
 #include "filelist/TMaskList.h"
 
+#include "platform/WildcardMatch.h"
+
 #include <QStringList>
 
 namespace {
@@ -10,67 +12,35 @@ bool isMaskSeparator(QChar c) {
 
 } // namespace
 
+// Empty masks match nothing, so they are left out; a string that holds no mask at all
+// (empty, ";" or ";;") is "*.*".
 TMaskList::TMaskList(const QString& maskString) {
-    QStringList parts = maskString.split(u';');
-    if (parts.size() > 1 && parts.constLast().isEmpty())
-        parts.removeLast();
-    for (const QString& part : parts) {
-        const QString mask = part.isEmpty() && parts.size() == 1 ? QStringLiteral("*") : part;
+    for (const QString& mask : maskString.split(u';', Qt::SkipEmptyParts)) {
         if (mask == u'*' || mask == QLatin1String("*.*"))
             FMatchesAll = true;
-        FMasks.push_back(mask.toLower());
+        FMasks.push_back(platform::foldedMask(mask));
+    }
+    if (FMasks.empty()) {
+        FMasks.push_back(QStringLiteral("*.*"));
+        FMatchesAll = true;
     }
 }
 
 bool TMaskList::Matches(const QString& name) const {
     if (FMatchesAll)
         return true;
-    QString subject = name.toLower();
-    if (!subject.contains(u'.'))
-        subject.append(u'.');
+    const QString subject = platform::foldedForMatch(name);
     for (const QString& mask : FMasks) {
-        if (MatchOne(mask, subject))
+        if (platform::matchFolded(mask, subject))
             return true;
     }
     return false;
 }
 
-// Wildcard matching that returns to the last "*" when a later part fails, so a star can
-// take more characters than up to the first occurrence of what follows it. Linear in
-// practice; at worst mask length times name length.
-bool TMaskList::MatchOne(const QString& mask, const QString& name) {
-    if (mask.isEmpty())
-        return false;
-    qsizetype m = 0;
-    qsizetype n = 0;
-    qsizetype starAt = -1;
-    qsizetype starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask.at(m) == u'*') {
-            starAt = m++;
-            starName = n;
-        } else if (m < mask.size() && (mask.at(m) == u'?' || mask.at(m) == name.at(n))) {
-            ++m;
-            ++n;
-        } else if (starAt >= 0) {
-            m = starAt + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask.at(m) == u'*')
-        ++m;
-    return m == mask.size();
-}
-
 QString TMaskList::Normalize(const QString& mask) {
-    const QString trimmed = mask.trimmed();
-    if (trimmed.isEmpty())
-        return QStringLiteral("*.*");
     QString result;
-    result.reserve(trimmed.size());
-    for (const QChar c : trimmed) {
+    result.reserve(mask.size());
+    for (const QChar c : mask.trimmed()) {
         if (isMaskSeparator(c)) {
             if (!result.endsWith(u';'))
                 result.append(u';');
@@ -78,5 +48,8 @@ QString TMaskList::Normalize(const QString& mask) {
             result.append(c >= u'A' && c <= u'Z' ? QChar(c.unicode() + (u'a' - u'A')) : c);
         }
     }
+    // Separators alone hold no mask: the same as an empty text.
+    if (result.isEmpty() || result == u';')
+        return QStringLiteral("*.*");
     return result;
 }

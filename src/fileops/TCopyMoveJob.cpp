@@ -1,10 +1,11 @@
 #include "fileops/TCopyMoveJob.h"
 
 #include "platform/NameMapping.h"
-
-#include <QRegularExpression>
+#include "platform/WildcardMatch.h"
+#include "platform/Win32Error.h"
 
 #include <cerrno>
+#include <utility>
 
 using namespace platform::fsops;
 using platform::FileIdentity;
@@ -12,11 +13,7 @@ using platform::FileIdentity;
 namespace {
 
 QString folded(const QByteArray& hostName) {
-    return platform::hostNameToWindows(hostName).toCaseFolded();
-}
-
-bool hasWildcard(const QByteArray& name) {
-    return name.contains('*') || name.contains('?');
+    return platform::caseFoldedName(platform::hostNameToWindows(hostName));
 }
 
 // Creates hostPath and the folders above it that are missing.
@@ -72,28 +69,34 @@ bool TCopyMoveJob::prepareTargetFolder() {
     return step == Step::Done;
 }
 
+// A source whose Windows name holds the user's "*" or "?" stands for the entries of its
+// folder that match it. The decision is made on the Windows name: a host name with "*" or
+// "?" arrives as U+F02A / U+F03F and names one entry. A mask that matches nothing is an
+// error, as a missing file is.
 void TCopyMoveJob::expandWildcards() {
     QList<TCopyItem> expanded;
     for (const TCopyItem& item : std::as_const(FItems)) {
-        if (!hasWildcard(item.source.hostName())) {
+        const QString mask = item.source.winName();
+        if (!platform::hasWildcards(mask)) {
             expanded.append(item);
             continue;
         }
-        const QRegularExpression mask(
-            QRegularExpression::wildcardToRegularExpression(item.source.winName()),
-            QRegularExpression::CaseInsensitiveOption);
+        const QString folded = platform::foldedMask(mask);
         const TPlace folder{item.source.hostParent(), item.source.winParent()};
-        QList<QByteArray> names;
-        listDirectory(folder.host, names);
-        for (const QByteArray& name : std::as_const(names)) {
-            EntryStat st;
-            const TPlace source = folder.child(name);
-            if (!mask.match(source.winName()).hasMatch() || statEntry(source.host, st) != 0)
+        QList<DirEntry> entries;
+        listDirectoryStat(folder.host, entries);
+        bool matched = false;
+        for (const DirEntry& entry : std::as_const(entries)) {
+            const TPlace source = folder.child(entry.name);
+            if (!platform::matchFolded(folded, platform::foldedForMatch(source.winName())))
                 continue;
-            if ((FFlags & foFilesOnly) && st.type == EntryType::Directory)
+            if ((FFlags & foFilesOnly) && entry.stat.type == EntryType::Directory)
                 continue;
-            expanded.append(TCopyItem{source, item.target, false});
+            matched = true;
+            expanded.append(TCopyItem{source, item.target, false, {}});
         }
+        if (!matched && fail(systemError(ENOENT, item.source.win)) == Step::Aborted)
+            break;
     }
     FItems = expanded;
 }
@@ -138,6 +141,11 @@ void TCopyMoveJob::transferTop(const TCopyItem& item) {
                                [&](int e) { return systemError(e, item.source.win); });
     if (found != Step::Done)
         return;
+    // Undo of a move: an item changed since the move stays where it is now.
+    if (item.expected && !isUnchanged(*item.expected, st.snapshot())) {
+        note(TFileOperationError{TFileErrorCode::TargetChanged, 0, item.source.win, {}});
+        return;
+    }
     const TPlace to = item.fullTarget ? item.target : item.target.child(item.source.hostName());
     // Undo of a move: a folder the move emptied and removed is made again.
     if (FStrict && FOperation == foMove)
@@ -160,31 +168,38 @@ TFileJob::Step TCopyMoveJob::transfer(const TPlace& from, const EntryStat& st, T
     // every 32nd file are shown, which a display refreshed a few times a second cannot tell.
     if (!fresh || st.type == EntryType::Directory || (++FNamed & 31) == 0)
         FProgress.setCurrent(from.winName(), from.winParent(), to.winParent());
-    Collision collision = Collision::None;
+    Collision collision;
     if (!fresh) {
         const Step resolved = resolveCollision(from, st, to, collision);
-        if (resolved != Step::Done || collision == Collision::NothingToDo)
+        if (resolved != Step::Done || collision.kind == Collision::NothingToDo)
             return resolved;
     }
+    const bool replace = collision.kind == Collision::Replace;
+    const EntrySnapshot* replaces = replace ? &collision.existing : nullptr;
     Step step;
-    if (isMove() && collision != Collision::Merge && tryRename(from, to, collision, step)) {
+    EntrySnapshot made;
+    if (isMove() && collision.kind != Collision::Merge &&
+        tryRename(from, to, collision, step, made)) {
         if (step == Step::Done && !fresh)
-            record(from, to, collision == Collision::Replace);
+            recordTop(from, to, replace, made);
         return step;
     }
-    const bool replace = collision == Collision::Replace;
     switch (st.type) {
     case EntryType::Directory:
-        return transferDirectory(from, st, to, collision == Collision::Merge, !fresh);
+        return transferDirectory(from, st, to, collision.kind == Collision::Merge, !fresh);
     case EntryType::File:
-        step = transferFile(from, to, replace);
+        step = transferFile(from, to, replaces, made);
         break;
     default:
-        step = transferOther(from, st, to, replace);
+        step = transferOther(from, st, to, replaces, made);
         break;
     }
-    if (step == Step::Done && !fresh)
-        record(from, to, replace);
+    if (step != Step::Done)
+        return step;
+    if (!replace)
+        recordCreated(to, made);
+    if (!fresh)
+        recordTop(from, to, replace, made);
     return step;
 }
 
@@ -199,7 +214,7 @@ TFileJob::Step TCopyMoveJob::resolveCollision(const TPlace& from, const EntrySta
     if (there.identity == st.identity && isMove()) {
         // The item itself: nothing to do, unless only the case of its name changes.
         if (existing == to.hostName() || from.host != current.host)
-            collision = Collision::NothingToDo;
+            collision.kind = Collision::NothingToDo;
         return Step::Done;
     }
     if (renameOnCollision) {
@@ -221,7 +236,10 @@ TFileJob::Step TCopyMoveJob::resolveCollision(const TPlace& from, const EntrySta
         isDir ? askReplace(TFileQuestionKind::MergeFolder, from, current, FMergeAll)
               : askReplace(TFileQuestionKind::Overwrite, from, current, FOverwriteAll);
     if (answered == Step::Done) {
-        collision = isDir ? Collision::Merge : Collision::Replace;
+        // What the user saw is what may be replaced: a file put there after the question
+        // stays (the replacing step checks this version just before it acts).
+        collision.kind = isDir ? Collision::Merge : Collision::Replace;
+        collision.existing = there.snapshot();
         to = current;
     }
     return answered;
@@ -242,20 +260,27 @@ TFileJob::Step TCopyMoveJob::askReplace(TFileQuestionKind kind, const TPlace& fr
 
 // A move on one device is a rename. Returns false when the item lies on another device
 // than its target, so that it must be copied.
-bool TCopyMoveJob::tryRename(const TPlace& from, TPlace& to, Collision collision, Step& step) {
+bool TCopyMoveJob::tryRename(const TPlace& from, const TPlace& to, const Collision& collision,
+                             Step& step, EntrySnapshot& made) {
     bool otherDevice = false;
     step = attempt(
         [&] {
-            const int error = collision == Collision::Replace ? renameReplace(from.host, to.host)
-                                                              : renameNoReplace(from.host, to.host);
+            const int error = collision.kind == Collision::Replace
+                                  ? renameReplace(from.host, to.host, collision.existing)
+                                  : renameNoReplace(from.host, to.host);
             otherDevice = error == EXDEV;
             return otherDevice ? 0 : error;
         },
-        [&](int e) { return systemError(e, from.win, to.win); });
+        [&](int e) { return failure(e, from, to); });
     if (otherDevice)
         return false;
-    if (step == Step::Done)
+    if (step == Step::Done) {
         FProgress.doneItems += 1;
+        // After the rename: renaming changes the entry's status change time.
+        EntryStat st;
+        if (statEntry(to.host, st) == 0)
+            made = st.snapshot();
+    }
     return true;
 }
 
@@ -263,13 +288,16 @@ bool TCopyMoveJob::tryRename(const TPlace& from, TPlace& to, Collision collision
 // as one item. It is recorded before its contents, so a cancelled copy can be undone too.
 TFileJob::Step TCopyMoveJob::transferDirectory(const TPlace& from, const EntryStat& st,
                                                const TPlace& to, bool merge, bool unit) {
+    const qsizetype errorsBefore = FResult.errors.size();
     if (!merge) {
-        const Step made = attempt([&] { return makeDirectory(to.host); },
+        EntrySnapshot made;
+        const Step step = attempt([&] { return makeDirectory(to.host, &made); },
                                   [&](int e) { return systemError(e, from.win, to.win); });
-        if (made != Step::Done)
-            return made;
+        if (step != Step::Done)
+            return step;
+        recordCreated(to, made);
         if (unit)
-            record(from, to, false);
+            recordTop(from, to, false, made);
     }
     const Step children = transferChildren(from, st, to, merge);
     if (isMove())
@@ -279,12 +307,25 @@ TFileJob::Step TCopyMoveJob::transferDirectory(const TPlace& from, const EntrySt
     if (!merge)
         copyDirectoryAttributes(from.host, to.host);
     FProgress.doneItems += 1;
-    if (isMove() && children == Step::Done) {
-        const int error = removeEntry(from.host);
-        if (error != 0 && error != ENOTEMPTY)
-            note(systemError(error, from.win));
-    }
+    if (isMove() && children == Step::Done)
+        removeMovedFolder(from, st, errorsBefore);
     return children;
+}
+
+// The source folder of a move across devices goes when everything in it went. A file kept
+// because it changed has been reported already; anything else that keeps the folder (a file
+// put there while the move ran) is reported here.
+void TCopyMoveJob::removeMovedFolder(const TPlace& from, const EntryStat& st,
+                                     qsizetype errorsBefore) {
+    const int error = removeEntry(from.host, st.snapshot());
+    if (error == 0 || error == ENOENT)
+        return;
+    if (error == ENOTEMPTY || error == ESTALE) {
+        if (FResult.errors.size() == errorsBefore)
+            note(TFileOperationError{TFileErrorCode::FolderNotEmpty, 0, from.win, {}});
+        return;
+    }
+    note(systemError(error, from.win));
 }
 
 TFileJob::Step TCopyMoveJob::transferChildren(const TPlace& from, const EntryStat& st,
@@ -311,82 +352,104 @@ TFileJob::Step TCopyMoveJob::transferChildren(const TPlace& from, const EntrySta
     return skipped ? Step::Skipped : Step::Done;
 }
 
-TFileJob::Step TCopyMoveJob::transferFile(const TPlace& from, const TPlace& to, bool replace) {
+TFileJob::Step TCopyMoveJob::transferFile(const TPlace& from, const TPlace& to,
+                                          const EntrySnapshot* replaces, EntrySnapshot& made) {
     qint64 copied = 0;
     const auto progress = [&](qint64 bytes) {
         copied += bytes;
         FProgress.doneBytes += bytes;
         return !FProgress.isCancelled();
     };
+    CopyRecord record;
     const Step step = attempt(
         [&] {
             FProgress.doneBytes -= copied; // a retry starts the file again
             copied = 0;
-            return copyFile(from.host, to.host, replace ? Placement::Replace : Placement::NoReplace,
-                            progress);
+            return copyFile(from.host, to.host,
+                            replaces ? Placement::Replace : Placement::NoReplace, progress, &record,
+                            replaces);
         },
-        [&](int e) { return systemError(e, from.win, to.win); });
+        [&](int e) { return failure(e, from, to); });
     FProgress.doneItems += 1;
-    if (step == Step::Done && isMove())
-        FPendingDeletes.append(from);
+    if (step != Step::Done)
+        return step;
+    made = record.target;
+    if (isMove())
+        FPendingDeletes.append(PendingDelete{from, record.source});
     return step;
 }
 
 // Links, FIFOs and devices: a link is copied as a link, a FIFO made anew, a device refused.
 TFileJob::Step TCopyMoveJob::transferOther(const TPlace& from, const EntryStat& st,
-                                           const TPlace& to, bool replace) {
+                                           const TPlace& to, const EntrySnapshot* replaces,
+                                           EntrySnapshot& made) {
     FProgress.doneItems += 1;
     if (st.type == EntryType::Special)
         return fail(TFileOperationError{TFileErrorCode::SpecialFile, 0, from.win, to.win});
-    const auto make = [&](const QByteArray& path) {
-        return st.type == EntryType::SymLink ? copySymlink(from.host, path)
-                                             : copyFifo(from.host, path);
-    };
+    CopyRecord record;
     const Step step = attempt(
         [&] {
-            if (!replace)
-                return make(to.host);
-            const TPlace temp = to.sibling(".~nvw" + to.hostName() + ".tmp");
-            removeEntry(temp.host);
-            int error = make(temp.host);
-            if (error == 0 && (error = renameReplace(temp.host, to.host)) != 0)
-                removeEntry(temp.host);
-            return error;
+            return st.type == EntryType::SymLink
+                       ? copySymlink(from.host, to.host, &record, replaces)
+                       : copyFifo(from.host, to.host, &record, replaces);
         },
-        [&](int e) { return systemError(e, from.win, to.win); });
-    if (step == Step::Done && isMove())
-        FPendingDeletes.append(from);
+        [&](int e) { return failure(e, from, to); });
+    if (step != Step::Done)
+        return step;
+    made = record.target;
+    if (isMove())
+        FPendingDeletes.append(PendingDelete{from, record.source});
     return step;
 }
 
-// Removes the sources of finished copies, after their data reached the target's device.
+// Removes the sources of finished copies, after their data reached the target's device, and
+// only while each is still the version that was copied: a file saved again while the move
+// ran stays, and the target holds the version before.
 void TCopyMoveJob::flushDeletes(const QByteArray& targetHost) {
     if (FPendingDeletes.isEmpty())
         return;
-    const QList<TPlace> sources = std::exchange(FPendingDeletes, {});
+    const QList<PendingDelete> sources = std::exchange(FPendingDeletes, {});
     if (const int error = syncFileSystem(targetHost)) {
-        for (const TPlace& source : sources)
-            note(systemError(error, source.win));
+        for (const PendingDelete& pending : sources)
+            note(systemError(error, pending.source.win));
         return;
     }
-    for (const TPlace& source : sources) {
-        if (const int error = removeEntry(source.host); error != 0 && error != ENOENT)
-            note(systemError(error, source.win));
+    for (const PendingDelete& pending : sources) {
+        const int error = removeEntry(pending.source.host, pending.copied);
+        if (error == ESTALE)
+            note(TFileOperationError{TFileErrorCode::SourceChanged, 0, pending.source.win, {}});
+        else if (error != 0 && error != ENOENT)
+            note(systemError(error, pending.source.win));
     }
 }
 
-void TCopyMoveJob::record(const TPlace& from, const TPlace& to, bool replaced) {
+// A top-level item: the listing of its folder learns the name, the result names it, and a
+// move records it for undo as a whole. A replaced file was there before: undoing a copy must
+// not delete it, so a copy does not name it as created.
+void TCopyMoveJob::recordTop(const TPlace& from, const TPlace& to, bool replaced,
+                             const EntrySnapshot& made) {
     const auto listing = FListings.find(to.hostParent());
     if (listing != FListings.end())
         listing->insert(folded(to.hostName()), to.hostName());
-    // A replaced file was there before: undoing a copy must not delete it.
     if (replaced && !isMove())
         return;
-    EntryStat st;
-    if (statEntry(to.host, st) != 0)
-        return;
-    FUndo.append(TUndoEntry{from, to, st.identity});
     FResult.created.append(to.win);
+    if (isMove() && (FFlags & foAllowUndo))
+        FUndo.append(TUndoEntry{from, to, made});
+}
+
+// A copy records every entry it made, with the version it left, so that undo removes exactly
+// these and nothing that was saved into or over them afterwards. A run that cannot be undone
+// keeps no record. Undo removes the entries where they are; where they came from is not kept.
+void TCopyMoveJob::recordCreated(const TPlace& to, const EntrySnapshot& made) {
+    if (!isMove() && (FFlags & foAllowUndo))
+        FUndo.append(TUndoEntry{{}, to, made});
+}
+
+TFileOperationError TCopyMoveJob::failure(int error, const TPlace& from, const TPlace& to) const {
+    if (error == ESTALE)
+        return TFileOperationError{TFileErrorCode::TargetChanged, 0, to.win, {}};
+    return systemError(error, from.win, to.win);
 }
 
 // The host name under which the folder of `to` holds its name, exactly or with other case;

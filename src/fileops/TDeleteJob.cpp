@@ -7,6 +7,7 @@
 #include <cerrno>
 
 using namespace platform::fsops;
+using platform::fsops::EntrySnapshot;
 
 namespace {
 
@@ -61,22 +62,36 @@ bool TDeleteJob::confirm() {
 void TDeleteJob::deleteItem(const TDeleteItem& item) {
     const TPlace& place = item.place;
     FProgress.setCurrent(place.winName(), place.winParent(), QString());
+    if (item.expected) {
+        removeCreated(place, *item.expected);
+        return;
+    }
     EntryStat st;
     if (attempt([&] { return statEntry(place.host, st); },
                 [&](int e) { return systemError(e, place.win); }) != Step::Done)
         return;
-    if (item.expected && st.identity != *item.expected) {
-        note(TFileOperationError{TFileErrorCode::TargetChanged, 0, place.win, {}});
-        return;
-    }
-    const bool isFolder = st.type == EntryType::Directory;
     if (FFlags & foAllowUndo)
-        toRecycleBin(place, isFolder);
+        toRecycleBin(place, st.snapshot());
     else
-        deleteForGood(place);
+        deleteForGood(place, st.snapshot());
 }
 
-TFileJob::Step TDeleteJob::toRecycleBin(const TPlace& place, bool isFolder) {
+// One entry that a copy made. A changed file and a folder that holds anything else stay and
+// are reported; an entry that is gone already is no failure.
+void TDeleteJob::removeCreated(const TPlace& place, const EntrySnapshot& expected) {
+    const int error = removeEntry(place.host, expected);
+    if (error == 0 || error == ENOENT)
+        return;
+    if (error == ESTALE)
+        note(TFileOperationError{TFileErrorCode::TargetChanged, 0, place.win, {}});
+    else if (error == ENOTEMPTY)
+        note(TFileOperationError{TFileErrorCode::FolderNotEmpty, 0, place.win, {}});
+    else
+        attempt([&] { return removeEntry(place.host, expected); },
+                [&](int e) { return failure(e, place.win); });
+}
+
+TFileJob::Step TDeleteJob::toRecycleBin(const TPlace& place, const EntrySnapshot& seen) {
     bool noTrash = false;
     const Step step = attempt(
         [&] {
@@ -88,8 +103,8 @@ TFileJob::Step TDeleteJob::toRecycleBin(const TPlace& place, bool isFolder) {
         return step;
     if (!(FFlags & foWantNukeWarning))
         return fail(TFileOperationError{TFileErrorCode::NoRecycleBin, 0, place.win, {}});
-    const Step answered = askNuke(place, isFolder);
-    return answered == Step::Done ? deleteForGood(place) : answered;
+    const Step answered = askNuke(place, seen.type == EntryType::Directory);
+    return answered == Step::Done ? deleteForGood(place, seen) : answered;
 }
 
 TFileJob::Step TDeleteJob::askNuke(const TPlace& place, bool isFolder) {
@@ -102,7 +117,7 @@ TFileJob::Step TDeleteJob::askNuke(const TPlace& place, bool isFolder) {
     return stepFor(ask(question), FNukeAll);
 }
 
-TFileJob::Step TDeleteJob::deleteForGood(const TPlace& place) {
+TFileJob::Step TDeleteJob::deleteForGood(const TPlace& place, const EntrySnapshot& seen) {
     QByteArray failed;
     int removed = 0;
     const auto progress = [&](const QByteArray& path, bool) {
@@ -115,9 +130,13 @@ TFileJob::Step TDeleteJob::deleteForGood(const TPlace& place) {
     return attempt(
         [&] {
             failed.clear();
-            return removeTree(place.host, progress, &failed);
+            return removeTree(place.host, progress, &failed, &seen);
         },
-        [&](int e) {
-            return systemError(e == EXDEV ? EBUSY : e, windowsPathBelow(place, failed));
-        });
+        [&](int e) { return failure(e == EXDEV ? EBUSY : e, windowsPathBelow(place, failed)); });
+}
+
+TFileOperationError TDeleteJob::failure(int error, const QString& path) const {
+    if (error == ESTALE)
+        return TFileOperationError{TFileErrorCode::TargetChanged, 0, path, {}};
+    return systemError(error, path);
 }

@@ -14,15 +14,19 @@ constexpr int kPassMilliseconds = 500;
 
 TFileDeleteThread::TFileDeleteThread(const QStringList& paths, Callback callback, QObject* owner,
                                      int seconds)
-    : FCallback(std::move(callback)), FOwner(owner),
+    : FCallback(std::move(callback)), FOwner(owner), FHasOwner(owner != nullptr),
       FDeadline(QDateTime::currentMSecsSinceEpoch() + qint64(seconds) * 1000) {
     for (const QString& path : paths) {
         const std::optional<QByteArray> host = platform::toHostPath(path);
         FWatched.append(Watched{path, host.value_or(QByteArray())});
     }
     connect(this, &QThread::finished, this, &QObject::deleteLater);
-    if (owner)
+    if (owner) {
+        // The queued report then runs where the owner lives, the only thread that may ask
+        // whether it still exists.
+        moveToThread(owner->thread());
         connect(owner, &QObject::destroyed, this, &TFileDeleteThread::Stop, Qt::DirectConnection);
+    }
     start();
 }
 
@@ -61,12 +65,17 @@ void TFileDeleteThread::run() {
     }
 }
 
-// Hands the report to the owner's thread and waits until it was handled there.
+// Hands the report to the owner's thread and waits until it was handled there. The owner
+// pointer is read there too: an owner destroyed meanwhile gets no callback.
 void TFileDeleteThread::report(const QStringList& gone) {
     emit PathsGone(gone);
-    QObject* owner = FOwner.data();
-    if (!FCallback || !owner)
+    if (!FCallback || !FHasOwner)
         return;
     QMetaObject::invokeMethod(
-        owner, [this, gone] { FCallback(this, gone); }, Qt::BlockingQueuedConnection);
+        this,
+        [this, gone] {
+            if (FOwner)
+                FCallback(this, gone);
+        },
+        Qt::BlockingQueuedConnection);
 }

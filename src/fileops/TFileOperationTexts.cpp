@@ -181,7 +181,13 @@ QString reasonText(const TFileOperationError& error) {
     case TFileErrorCode::MountPoint:
         return QStringLiteral("Der Ordner gehört zu einem anderen Laufwerk und wurde übergangen.");
     case TFileErrorCode::TargetChanged:
-        return QStringLiteral("Das Element wurde seit dem Kopieren ersetzt und bleibt erhalten.");
+        return QStringLiteral("Das Element wurde inzwischen geändert oder ersetzt und bleibt "
+                              "erhalten.");
+    case TFileErrorCode::SourceChanged:
+        return QStringLiteral("Die Quelle wurde nach dem Kopieren geändert und bleibt erhalten; "
+                              "das Ziel enthält den früheren Stand.");
+    case TFileErrorCode::FolderNotEmpty:
+        return QStringLiteral("Der Ordner enthält weitere Elemente und bleibt erhalten.");
     case TFileErrorCode::InvalidPath:
         return platform::systemErrorText(platform::ERROR_PATH_NOT_FOUND);
     case TFileErrorCode::Cancelled:

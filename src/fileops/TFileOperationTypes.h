@@ -40,17 +40,19 @@ TFileOperation operationFromShellFunction(quint32 function);
 
 // Why one item of a run failed. The user-interface turns it into German text.
 enum class TFileErrorCode {
-    System,        // systemError holds the Win32 code
-    SameFile,      // copy onto itself without foRenameOnCollision
-    IntoItself,    // a folder into itself or into one of its subfolders
-    TypeMismatch,  // a file where a folder of that name stands, or the reverse
-    SpecialFile,   // a device or socket, which is never opened
-    NoRecycleBin,  // no recycle bin can take the item
-    TargetExists,  // undo or restore: something stands at the old name now
-    MountPoint,    // a folder of another drive inside the tree, passed over
-    TargetChanged, // undo of a copy: the copy was replaced since, so it stays
-    InvalidPath,   // the Windows path names no drive or share
-    Cancelled,     // the user cancelled; never shown
+    System,         // systemError holds the Win32 code
+    SameFile,       // copy onto itself without foRenameOnCollision
+    IntoItself,     // a folder into itself or into one of its subfolders
+    TypeMismatch,   // a file where a folder of that name stands, or the reverse
+    SpecialFile,    // a device or socket, which is never opened
+    NoRecycleBin,   // no recycle bin can take the item
+    TargetExists,   // undo or restore: something stands at the old name now
+    MountPoint,     // a folder of another drive inside the tree, passed over
+    TargetChanged,  // the entry to replace or remove changed since it was seen, so it stays
+    SourceChanged,  // move: the source changed after it was copied, so it stays
+    FolderNotEmpty, // a folder to remove holds entries nobody asked to remove, so it stays
+    InvalidPath,    // the Windows path names no drive or share
+    Cancelled,      // the user cancelled; never shown
 };
 
 struct TFileOperationError {

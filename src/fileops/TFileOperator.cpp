@@ -110,7 +110,7 @@ std::unique_ptr<TFileJob> TFileOperator::makeCopyMoveJob(const Run& run, TFilePr
             errors.append(invalidPath(source ? targetPath : run.from.at(i)));
             continue;
         }
-        items.append(TCopyItem{*source, *target, !intoFolder && !createFolder});
+        items.append(TCopyItem{*source, *target, !intoFolder && !createFolder, {}});
     }
     auto job = std::make_unique<TCopyMoveJob>(
         run.operation, run.flags, progress,
@@ -141,7 +141,7 @@ std::unique_ptr<TFileJob> TFileOperator::makeRenameJob(const Run& run, TFileProg
             errors.append(invalidPath(source ? to : from));
             continue;
         }
-        items.append(TCopyItem{*source, *target, true});
+        items.append(TCopyItem{*source, *target, true, {}});
     }
     auto job = std::make_unique<TCopyMoveJob>(
         foRename, run.flags, progress, [this](const TFileQuestion& q) { return askOnUiThread(q); },
@@ -245,13 +245,15 @@ bool TFileOperator::UndoExecute() {
     }
 }
 
-// Deletes for good, without asking, exactly what the copy created and is still there.
+// Deletes for good, without asking, exactly the entries the copy made, bottom-up, each only
+// while it is still the version the copy left; a folder only when nothing else is in it.
+// What stays is in Result().errors.
 bool TFileOperator::undoCopy() {
     Run run{foDelete, (FLastFlags & ~TFileOperationFlags(foAllowUndo)) | foNoConfirmation, {}, {}};
     QList<TDeleteItem> items;
-    for (const TUndoEntry& entry : std::as_const(FUndo)) {
-        run.from.append(entry.to.win);
-        items.append(TDeleteItem{entry.to, entry.identity});
+    for (auto entry = FUndo.crbegin(); entry != FUndo.crend(); ++entry) {
+        run.from.append(entry->to.win);
+        items.append(TDeleteItem{entry->to, entry->snapshot});
     }
     return execute(run, [&](TFileProgress& progress) {
         return std::make_unique<TDeleteJob>(
@@ -260,14 +262,15 @@ bool TFileOperator::undoCopy() {
     });
 }
 
-// Puts every moved or renamed item back to its own old place, never over anything.
+// Puts every moved or renamed item back to its own old place, never over anything, and only
+// while it is still the version the run left there.
 bool TFileOperator::undoMoveOrRename() {
     Run run{FLastOperation, FLastFlags | foAllowUndo | foNoConfirmation, {}, {}};
     QList<TCopyItem> items;
     for (const TUndoEntry& entry : std::as_const(FUndo)) {
         run.from.append(entry.to.win);
         run.to.append(entry.from.win);
-        items.append(TCopyItem{entry.to, entry.from, true});
+        items.append(TCopyItem{entry.to, entry.from, true, entry.snapshot});
     }
     if (FLastOperation == foMove && !FUndo.isEmpty())
         run.to = QStringList{FUndo.first().from.winParent()};

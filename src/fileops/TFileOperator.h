@@ -17,9 +17,11 @@ class TFileJob;
 // window alive, and returns when it is done. The last undoable run can be undone once.
 //
 // Undo works from what the run really did, never from guessed names: undoing a copy deletes
-// exactly the items the copy created (never a file that was there before, never a merged
-// folder); undoing a move returns every item to the folder it came from; an undo never
-// replaces what now stands at an old name, it fails for that item instead.
+// exactly the entries the copy created, each only while it is still the version the copy
+// left (never a file that was there before, never one saved into or over a copy since, never
+// a folder that holds anything else); undoing a move returns every item to the folder it came
+// from, unless it changed since; an undo never replaces what now stands at an old name, it
+// fails for that item instead. What an undo leaves is in Result().errors.
 class TFileOperator : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString ProgressTitle MEMBER ProgressTitle)

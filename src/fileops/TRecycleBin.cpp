@@ -25,19 +25,56 @@ QByteArray parentOf(const QByteArray& path) {
 // Creates a private folder (and missing folders above it) unless it exists as a real folder.
 int ensureFolder(const QByteArray& path) {
     EntryStat st;
-    if (statEntry(path, st) == 0)
-        return st.type == EntryType::Directory ? 0 : ENOTDIR;
-    if (!QDir().mkpath(QFile::decodeName(path)))
-        return EACCES;
-    return setMode(path, 0700);
+    if (statEntry(path, st) != 0) {
+        QDir().mkpath(QFile::decodeName(parentOf(path)));
+        const int error = makeDirectory(path, nullptr, 0700);
+        if (error != EEXIST)
+            return error;
+        if (const int gone = statEntry(path, st))
+            return gone;
+    }
+    return st.type == EntryType::Directory ? 0 : ENOTDIR;
 }
 
+// The home trash: its folders are real folders, made private when they are made.
 int ensureTrash(const QByteArray& trash) {
     if (const int error = ensureFolder(trash))
         return error;
     if (const int error = ensureFolder(trash + "/files"))
         return error;
     return ensureFolder(trash + "/info");
+}
+
+// A real folder (not a link) of the user that nobody else can enter, read or write.
+bool isPrivateFolder(const QByteArray& path) {
+    EntryStat st;
+    return statEntry(path, st) == 0 && st.type == EntryType::Directory &&
+           st.owner == currentUserId() && (st.mode & 077) == 0;
+}
+
+bool isPrivateTrash(const QByteArray& trash) {
+    return isPrivateFolder(trash) && isPrivateFolder(trash + "/files") &&
+           isPrivateFolder(trash + "/info");
+}
+
+// A trash at a mount point: made private where missing, and used only when every one of its
+// folders is private (EACCES otherwise; nothing of a folder that fails is changed).
+int ensurePrivateTrash(const QByteArray& trash) {
+    for (const QByteArray& folder : {trash, trash + "/files", trash + "/info"}) {
+        const int error = makeDirectory(folder, nullptr, 0700);
+        if (error != 0 && error != EEXIST)
+            return error;
+        if (!isPrivateFolder(folder))
+            return EACCES;
+    }
+    return 0;
+}
+
+// $topdir/.Trash, the folder an administrator made for the trashes of all users: a real
+// folder (not a link) with the sticky bit, so no user can remove or rename another's trash.
+bool isSharedTrashFolder(const QByteArray& admin) {
+    EntryStat st;
+    return statEntry(admin, st) == 0 && st.type == EntryType::Directory && (st.mode & 01000);
 }
 
 // The device the home trash lives on, from its nearest existing folder.
@@ -54,22 +91,17 @@ std::optional<quint64> homeTrashDevice() {
 
 // A trash at a mount point, as the freedesktop Trash specification gives it.
 int topDirTrash(const QByteArray& topdir, QByteArray& trashDir) {
-    EntryStat shared;
     const QByteArray admin = topdir + "/.Trash";
-    if (statEntry(admin, shared) == 0 && shared.type == EntryType::Directory &&
-        (shared.mode & 01000)) {
+    if (isSharedTrashFolder(admin)) {
         const QByteArray candidate = admin + '/' + uidText();
-        if (ensureTrash(candidate) == 0) {
+        if (ensurePrivateTrash(candidate) == 0) {
             trashDir = candidate;
             return 0;
         }
     }
     const QByteArray own = topdir + "/.Trash-" + uidText();
-    if (const int error = ensureTrash(own))
+    if (const int error = ensurePrivateTrash(own))
         return error;
-    EntryStat st;
-    if (statEntry(own, st) != 0 || st.type != EntryType::Directory || st.owner != currentUserId())
-        return EACCES;
     trashDir = own;
     return 0;
 }
@@ -85,6 +117,11 @@ QByteArray topDirOf(const QByteArray& trashDir) {
     return {};
 }
 
+// top + "/" + relative, without doubling the slash of the root.
+QByteArray below(const QByteArray& top, const QByteArray& relative) {
+    return top.endsWith('/') ? top + relative : top + '/' + relative;
+}
+
 QByteArray canonicalPath(const QByteArray& hostPath) {
     const QString parent = QFileInfo(QFile::decodeName(parentOf(hostPath))).canonicalFilePath();
     return QFile::encodeName(parent) + hostPath.mid(hostPath.lastIndexOf('/'));
@@ -93,7 +130,7 @@ QByteArray canonicalPath(const QByteArray& hostPath) {
 QByteArray trashInfo(const QByteArray& trashDir, const QByteArray& original) {
     const QByteArray top = topDirOf(trashDir);
     QByteArray path = original;
-    if (!top.isEmpty() && original.startsWith(top + '/'))
+    if (!top.isEmpty() && top != "/" && original.startsWith(top + '/'))
         path = original.mid(top.size() + 1);
     return "[Trash Info]\nPath=" + path.toPercentEncoding("/") + "\nDeletionDate=" +
            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toLatin1() +
@@ -113,8 +150,11 @@ bool parseInfo(const QByteArray& text, const QByteArray& trashDir, TRecycledItem
     }
     if (item.originalHost.isEmpty())
         return false;
-    if (!item.originalHost.startsWith('/'))
-        item.originalHost = topDirOf(trashDir) + '/' + item.originalHost;
+    // A relative path starts at the mount point; the home trash has none, and such an item
+    // stays relative, which isRestorable refuses.
+    const QByteArray top = topDirOf(trashDir);
+    if (!item.originalHost.startsWith('/') && !top.isEmpty())
+        item.originalHost = below(top, item.originalHost);
     return true;
 }
 
@@ -125,7 +165,8 @@ int placeInTrash(const QByteArray& hostPath, const QByteArray& trashDir, QByteAr
     for (int n = 1; n < 10000; ++n) {
         name = n == 1 ? base : base + '.' + QByteArray::number(n);
         const QByteArray infoPath = trashDir + "/info/" + name + ".trashinfo";
-        int error = writeNewFile(infoPath, info);
+        EntrySnapshot written;
+        int error = writeNewFile(infoPath, info, 0600, &written);
         if (error == EEXIST)
             continue;
         if (error)
@@ -133,7 +174,7 @@ int placeInTrash(const QByteArray& hostPath, const QByteArray& trashDir, QByteAr
         error = renameNoReplace(hostPath, trashDir + "/files/" + name);
         if (error == 0)
             return 0;
-        removeEntry(infoPath);
+        removeEntry(infoPath, written);
         if (error != EEXIST)
             return error;
     }
@@ -198,11 +239,13 @@ QList<QByteArray> TRecycleBin::trashDirectories() {
             continue;
         const QByteArray top = root.endsWith('/') && root.size() > 1 ? root.chopped(1) : root;
         const QByteArray base = top == "/" ? QByteArray() : top;
-        for (const QByteArray& trash :
-             {base + "/.Trash/" + uidText(), base + "/.Trash-" + uidText()}) {
-            if (statEntry(trash + "/info", st) == 0 && !result.contains(trash))
-                result.append(trash);
-        }
+        const QByteArray shared = base + "/.Trash/" + uidText();
+        const QByteArray own = base + "/.Trash-" + uidText();
+        if (isSharedTrashFolder(base + "/.Trash") && isPrivateTrash(shared) &&
+            !result.contains(shared))
+            result.append(shared);
+        if (isPrivateTrash(own) && !result.contains(own))
+            result.append(own);
     }
     return result;
 }
@@ -218,31 +261,49 @@ QList<TRecycledItem> TRecycleBin::list(const QByteArray& trashDir) {
         item.trashDir = trashDir;
         item.name = infoName.chopped(qstrlen(".trashinfo"));
         QFile file(QFile::decodeName(item.infoPath()));
-        EntryStat st;
-        if (!file.open(QIODevice::ReadOnly) || !parseInfo(file.read(65536), trashDir, item) ||
-            statEntry(item.filesPath(), st) != 0)
+        EntryStat st, info;
+        if (statEntry(item.infoPath(), info) != 0 || !file.open(QIODevice::ReadOnly) ||
+            !parseInfo(file.read(65536), trashDir, item) || statEntry(item.filesPath(), st) != 0)
             continue;
         item.isDirectory = st.type == EntryType::Directory;
         item.size = st.size;
+        item.snapshot = st.snapshot();
+        item.infoSnapshot = info.snapshot();
         items.append(item);
     }
     return items;
 }
 
+bool TRecycleBin::isRestorable(const TRecycledItem& item) {
+    const QByteArray& path = item.originalHost;
+    if (!path.startsWith('/') || path.contains('\0'))
+        return false;
+    for (const QByteArray& part : path.split('/')) {
+        if (part == "..")
+            return false;
+    }
+    const QByteArray top = topDirOf(item.trashDir);
+    return top.isEmpty() || path.startsWith(below(top, QByteArray()));
+}
+
 int TRecycleBin::restore(const TRecycledItem& item) {
+    if (!isRestorable(item))
+        return EINVAL;
     const QByteArray parent = parentOf(item.originalHost);
     EntryStat st;
     if (statTarget(parent, st) != 0 && !QDir().mkpath(QFile::decodeName(parent)))
         return EACCES;
     if (const int error = renameNoReplace(item.filesPath(), item.originalHost))
         return error;
-    removeEntry(item.infoPath());
+    // A description rewritten meanwhile is left; without its item the list passes over it.
+    removeEntry(item.infoPath(), item.infoSnapshot);
     return 0;
 }
 
 int TRecycleBin::purge(const TRecycledItem& item) {
-    if (const int error = removeTree(item.filesPath()); error != 0 && error != ENOENT)
+    const int error = removeTree(item.filesPath(), {}, nullptr, &item.snapshot);
+    if (error != 0 && error != ENOENT)
         return error;
-    const int error = removeEntry(item.infoPath());
-    return error == ENOENT ? 0 : error;
+    const int infoError = removeEntry(item.infoPath(), item.infoSnapshot);
+    return infoError == ENOENT ? 0 : infoError;
 }

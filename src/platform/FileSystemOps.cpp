@@ -1,5 +1,7 @@
 #include "platform/FileSystemOps.h"
 
+#include "platform/NameMapping.h"
+
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -13,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform::fsops {
 
@@ -50,6 +53,10 @@ EntryType typeOf(mode_t mode) {
     return EntryType::Special;
 }
 
+qint64 nanoseconds(const timespec& time) {
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 void fillEntry(const struct stat& st, EntryStat& entry) {
     entry.type = typeOf(st.st_mode);
     entry.identity = FileIdentity{quint64(st.st_dev), quint64(st.st_ino)};
@@ -57,6 +64,22 @@ void fillEntry(const struct stat& st, EntryStat& entry) {
     entry.mode = st.st_mode & 07777;
     entry.owner = st.st_uid;
     entry.lastWrite = fileTimeFromTimespec(st.st_mtim);
+    entry.modifiedNs = nanoseconds(st.st_mtim);
+    entry.changedNs = nanoseconds(st.st_ctim);
+}
+
+EntrySnapshot snapshotOf(const struct stat& st) {
+    EntryStat entry;
+    fillEntry(st, entry);
+    return entry.snapshot();
+}
+
+int lstatSnapshot(const QByteArray& path, EntrySnapshot& snapshot) {
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno;
+    snapshot = snapshotOf(st);
+    return 0;
 }
 
 QByteArray parentOf(const QByteArray& path) {
@@ -64,6 +87,25 @@ QByteArray parentOf(const QByteArray& path) {
     if (slash <= 0)
         return QByteArrayLiteral("/");
     return path.left(slash);
+}
+
+QByteArray lastNameOf(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+// A path the kernel reads as the caller means it: not empty and without a NUL byte, which
+// would silently cut it short.
+bool isValidPath(const QByteArray& path) {
+    return !path.isEmpty() && !path.contains('\0');
+}
+
+// A path that names one entry to create, replace or remove: its last component is a real
+// name. "dir/" or "dir/." would reach the folder itself, "" nothing at all.
+bool namesEntry(const QByteArray& path) {
+    if (!isValidPath(path))
+        return false;
+    const QByteArray name = lastNameOf(path);
+    return !name.isEmpty() && name != "." && name != "..";
 }
 
 class Fd {
@@ -173,6 +215,36 @@ QByteArray temporarySiblingName(const QByteArray& target) {
            QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
 }
 
+// Makes a new entry under a fresh temporary name beside target and sets name to it. make
+// creates exclusively and fails with EEXIST on a taken name, so nothing that existed is ever
+// touched; name is left alone when nothing was made.
+int makeTemporarySibling(const QByteArray& target,
+                         const std::function<int(const QByteArray&)>& make, QByteArray& name) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QByteArray candidate = temporarySiblingName(target);
+        const int error = make(candidate);
+        if (error == 0)
+            name = candidate;
+        if (error != EEXIST)
+            return error;
+    }
+    return EEXIST;
+}
+
+// Renames from over to while to is still the version expected. The kernel cannot be told
+// what a rename may replace, so the check is made last, one lstat before the rename. When
+// the entry is gone meanwhile nothing is replaced at all: the new one gets the free name.
+int replaceChecked(const QByteArray& from, const QByteArray& to, const EntrySnapshot& expected) {
+    if (const int injected = inject(FaultPoint::Replace, to))
+        return injected;
+    EntrySnapshot now;
+    if (const int error = lstatSnapshot(to, now))
+        return error == ENOENT ? renameNoReplace(from, to) : error;
+    if (!isUnchanged(expected, now))
+        return ESTALE;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
 // The file a copy is written to before it gets its name: an unnamed O_TMPFILE where the
 // file system offers one, else a temporary sibling, which is removed unless placed.
 class PendingFile {
@@ -194,38 +266,45 @@ public:
         return 0;
     }
     int create(const QByteArray& target) {
-        FDir = parentOf(target);
-        FFd.reset(::open(FDir.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+        FFd.reset(::open(parentOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
         if (FFd.valid())
             return 0;
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return errno;
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const QByteArray name = temporarySiblingName(target);
-            FFd.reset(::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
-                             0600));
-            if (FFd.valid()) {
-                FTempName = name;
-                return 0;
-            }
-            if (errno != EEXIST)
-                return errno;
-        }
-        return EEXIST;
+        return makeTemporarySibling(
+            target,
+            [&](const QByteArray& name) {
+                FFd.reset(::open(name.constData(),
+                                 O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+                return FFd.valid() ? 0 : errno;
+            },
+            FTempName);
     }
     int fd() const { return FFd.get(); }
 
-    int place(const QByteArray& target, Placement placement) {
+    // The data on the device before the copy takes the place of an existing file, so that
+    // a crash right after the rename cannot leave an empty or partial file under its name.
+    int flush(const QByteArray& target) {
+        if (const int injected = inject(FaultPoint::Flush, target))
+            return injected;
+        return ::fdatasync(FFd.get()) == 0 ? 0 : errno;
+    }
+
+    int place(const QByteArray& target, const EntrySnapshot* replaces) {
         if (FInPlace) {
             FTempName.clear();
             return 0;
         }
         if (FTempName.isEmpty()) {
-            const int error = placement == Placement::NoReplace ? linkTo(target) : linkOver(target);
-            return error;
+            if (!replaces)
+                return linkTo(target);
+            // An unnamed file gets a temporary name first, since linkat cannot replace.
+            if (const int error = makeTemporarySibling(
+                    target, [&](const QByteArray& name) { return linkTo(name); }, FTempName))
+                return error;
         }
-        const int error = placement == Placement::NoReplace ? renameNoReplace(FTempName, target)
-                                                            : renameReplace(FTempName, target);
+        const int error = replaces ? replaceChecked(FTempName, target, *replaces)
+                                   : renameNoReplace(FTempName, target);
         if (error == 0)
             FTempName.clear();
         return error;
@@ -244,22 +323,6 @@ private:
             return 0;
         return errno;
     }
-    int linkOver(const QByteArray& target) {
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            const QByteArray name = temporarySiblingName(target);
-            const int error = linkTo(name);
-            if (error == EEXIST)
-                continue;
-            if (error != 0)
-                return error;
-            FTempName = name;
-            const int renamed = renameReplace(name, target);
-            if (renamed == 0)
-                FTempName.clear();
-            return renamed;
-        }
-        return EEXIST;
-    }
 
     // The name still holds the file we wrote, so removing it removes nothing of anybody else.
     bool isStillOurs() const {
@@ -268,11 +331,35 @@ private:
                named.st_dev == open.st_dev && named.st_ino == open.st_ino;
     }
 
-    QByteArray FDir;
     QByteArray FTempName;
     bool FInPlace = false;
     Fd FFd;
 };
+
+// Makes an entry that holds no data (a link, a FIFO) at to with make, or, to replace what
+// stands there, under a temporary name first that is then renamed over it. A temporary entry
+// that could not be placed is removed while it is still the one made.
+int placeMadeEntry(const QByteArray& to, const EntrySnapshot* replaces,
+                   const std::function<int(const QByteArray&)>& make, CopyRecord* record) {
+    QByteArray made = to;
+    if (!replaces) {
+        if (const int error = make(to))
+            return error;
+    } else {
+        if (const int error = makeTemporarySibling(to, make, made))
+            return error;
+        EntrySnapshot temporary;
+        if (const int error = lstatSnapshot(made, temporary))
+            return error;
+        if (const int error = replaceChecked(made, to, *replaces)) {
+            removeEntry(made, temporary);
+            return error;
+        }
+    }
+    if (record)
+        lstatSnapshot(to, record->target);
+    return 0;
+}
 
 int openSource(const QByteArray& from, Fd& fd, struct stat& st) {
     if (const int injected = inject(FaultPoint::OpenSource, from))
@@ -293,6 +380,7 @@ struct RemoveContext {
     dev_t device;
     const RemoveProgress& progress;
     QByteArray* failedPath;
+    const EntrySnapshot* expected; // of the entry met first, the top of the tree
 };
 
 int removeAt(int parentFd, const QByteArray& name, const QByteArray& path, RemoveContext& ctx);
@@ -348,9 +436,12 @@ int removeDirectoryAt(int parentFd, const QByteArray& name, const QByteArray& pa
 int removeAt(int parentFd, const QByteArray& name, const QByteArray& path, RemoveContext& ctx) {
     if (const int injected = inject(FaultPoint::Remove, path))
         return fail(ctx, path, injected);
+    const EntrySnapshot* expected = std::exchange(ctx.expected, nullptr);
     struct stat st;
     if (::fstatat(parentFd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? 0 : fail(ctx, path, errno);
+    if (expected && !isUnchanged(*expected, snapshotOf(st)))
+        return fail(ctx, path, ESTALE);
     const bool isDir = S_ISDIR(st.st_mode);
     const int error = isDir ? removeDirectoryAt(parentFd, name, path, st, ctx)
                             : (::unlinkat(parentFd, name.constData(), 0) == 0 || errno == ENOENT
@@ -363,9 +454,93 @@ int removeAt(int parentFd, const QByteArray& name, const QByteArray& path, Remov
     return 0;
 }
 
+// Where the file system refuses RENAME_NOREPLACE and a hard link is no way out. For a
+// directory, which cannot be linked, this is safe: rename(2) replaces a directory only when
+// that one is empty, and fails on a file (ENOTDIR) or on a folder that holds anything
+// (ENOTEMPTY), so a file or a folder with contents that appears at to between the look and
+// the rename is never lost; only an empty folder made there in that moment would give way.
+// For a file on a file system without hard links as well, a file created at to in that
+// moment would be replaced: the one case no call of such a file system can rule out.
+int renameIfFree(const QByteArray& from, const QByteArray& to) {
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// Where the file system refuses RENAME_NOREPLACE, a file gets its new name as a second link,
+// which fails with EEXIST on a taken name and so never replaces anything, and then loses the
+// old one. A file system without hard links as well leaves only renameIfFree.
+int renameByLink(const QByteArray& from, const QByteArray& to) {
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return renameIfFree(from, to);
+    if (::linkat(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), 0) != 0) {
+        const int error = errno;
+        const bool noHardLinks = error == EPERM || error == EOPNOTSUPP || error == ENOSYS;
+        return noHardLinks ? renameIfFree(from, to) : error;
+    }
+    // Both names hold the file now. The old name goes only while it still holds it.
+    struct stat now;
+    if (::lstat(from.constData(), &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino)
+        return 0;
+    if (::unlink(from.constData()) == 0)
+        return 0;
+    const int error = errno;
+    if (::lstat(to.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+        ::unlink(to.constData());
+    return error;
+}
+
+// A rename that only changes the case of a name on a file system that ignores case: both
+// names lie in one folder, differ in case only and reach the same entry, and the folder
+// lists the old name but not the new one. Two names listed on their own are two links of
+// one file (a case-sensitive file system), which a rename must never merge.
+bool isCaseOnlyRename(const QByteArray& from, const QByteArray& to) {
+    const QByteArray folder = parentOf(from);
+    const QByteArray oldName = lastNameOf(from);
+    const QByteArray newName = lastNameOf(to);
+    if (folder != parentOf(to) || oldName == newName ||
+        hostNameToWindows(oldName).compare(hostNameToWindows(newName), Qt::CaseInsensitive) != 0)
+        return false;
+    struct stat a, b;
+    if (::lstat(from.constData(), &a) != 0 || ::lstat(to.constData(), &b) != 0 ||
+        a.st_dev != b.st_dev || a.st_ino != b.st_ino)
+        return false;
+    QList<QByteArray> names;
+    return listDirectory(folder, names) == 0 && names.contains(oldName) && !names.contains(newName);
+}
+
+// Such a file system may take a direct rename for a no-op; a temporary name in between
+// makes the new spelling stick. Should the second step fail, the entry gets its old name back.
+int renameCaseOnly(const QByteArray& from, const QByteArray& to) {
+    QByteArray temporary;
+    if (const int error = makeTemporarySibling(
+            from, [&](const QByteArray& name) { return renameNoReplace(from, name); }, temporary))
+        return error;
+    const int error = renameNoReplace(temporary, to);
+    if (error != 0)
+        renameNoReplace(temporary, from);
+    return error;
+}
+
 } // namespace
 
+bool isUnchanged(const EntrySnapshot& expected, const EntrySnapshot& now) {
+    if (expected.type != now.type || expected.identity != now.identity)
+        return false;
+    return expected.type == EntryType::Directory ||
+           (expected.size == now.size && expected.modified == now.modified &&
+            expected.changed == now.changed);
+}
+
 int statEntry(const QByteArray& path, EntryStat& entry) {
+    if (!isValidPath(path))
+        return EINVAL;
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno;
@@ -374,6 +549,8 @@ int statEntry(const QByteArray& path, EntryStat& entry) {
 }
 
 int statTarget(const QByteArray& path, EntryStat& entry) {
+    if (!isValidPath(path))
+        return EINVAL;
     struct stat st;
     if (::stat(path.constData(), &st) != 0)
         return errno;
@@ -382,6 +559,8 @@ int statTarget(const QByteArray& path, EntryStat& entry) {
 }
 
 int listDirectory(const QByteArray& path, QList<QByteArray>& names) {
+    if (!isValidPath(path))
+        return EINVAL;
     DIR* dir = ::opendir(path.constData());
     if (!dir)
         return errno;
@@ -396,6 +575,8 @@ int listDirectory(const QByteArray& path, QList<QByteArray>& names) {
 }
 
 int listDirectoryStat(const QByteArray& path, QList<DirEntry>& entries) {
+    if (!isValidPath(path))
+        return EINVAL;
     DIR* dir = ::opendir(path.constData());
     if (!dir)
         return errno;
@@ -418,6 +599,8 @@ int listDirectoryStat(const QByteArray& path, QList<DirEntry>& entries) {
 }
 
 bool isSameOrInside(const QByteArray& dir, const FileIdentity& ancestor) {
+    if (!isValidPath(dir))
+        return false;
     Fd fd(::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     while (fd.valid()) {
         struct stat st;
@@ -437,95 +620,158 @@ bool isSameOrInside(const QByteArray& dir, const FileIdentity& ancestor) {
 }
 
 int renameNoReplace(const QByteArray& from, const QByteArray& to) {
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    if (error == EEXIST) {
-        // A file system that ignores case finds the source itself under the new spelling.
-        struct stat a, b;
-        if (::lstat(from.constData(), &a) == 0 && ::lstat(to.constData(), &b) == 0 &&
-            a.st_dev == b.st_dev && a.st_ino == b.st_ino && from != to)
-            return renameReplace(from, to);
-        return EEXIST;
+    if (!namesEntry(from) || !namesEntry(to))
+        return EINVAL;
+    int error = inject(FaultPoint::Rename, to);
+    if (error == 0) {
+        if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) ==
+            0)
+            return 0;
+        error = errno;
     }
-    if (error != EINVAL)
-        return error;
-    // A file system without RENAME_NOREPLACE: look first, the best it allows.
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    return renameReplace(from, to);
+    // EINVAL: the file system has no RENAME_NOREPLACE; ENOSYS and EPERM: a kernel or a
+    // security filter that does not know renameat2.
+    if (error == EINVAL || error == ENOSYS || error == EPERM)
+        error = renameByLink(from, to);
+    if (error == EEXIST && isCaseOnlyRename(from, to))
+        return renameCaseOnly(from, to);
+    return error;
 }
 
-int renameReplace(const QByteArray& from, const QByteArray& to) {
-    return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+int renameReplace(const QByteArray& from, const QByteArray& to, const EntrySnapshot& replaces) {
+    if (!namesEntry(from) || !namesEntry(to))
+        return EINVAL;
+    return replaceChecked(from, to, replaces);
 }
 
-int makeDirectory(const QByteArray& path) {
-    return ::mkdir(path.constData(), 0777) == 0 ? 0 : errno;
-}
-
-int removeEntry(const QByteArray& path) {
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
+int makeDirectory(const QByteArray& path, EntrySnapshot* snapshot, quint32 mode) {
+    if (!namesEntry(path))
+        return EINVAL;
+    if (::mkdir(path.constData(), mode_t(mode)) != 0)
         return errno;
-    const int rc = S_ISDIR(st.st_mode) ? ::rmdir(path.constData()) : ::unlink(path.constData());
-    return rc == 0 ? 0 : errno;
+    return snapshot ? lstatSnapshot(path, *snapshot) : 0;
+}
+
+int removeEntry(const QByteArray& path, const EntrySnapshot& expected) {
+    if (!namesEntry(path))
+        return EINVAL;
+    if (const int injected = inject(FaultPoint::Remove, path))
+        return injected;
+    EntrySnapshot now;
+    if (const int error = lstatSnapshot(path, now))
+        return error;
+    if (!isUnchanged(expected, now))
+        return ESTALE;
+    if (now.type != EntryType::Directory)
+        return ::unlink(path.constData()) == 0 ? 0 : errno;
+    if (::rmdir(path.constData()) == 0)
+        return 0;
+    return errno == EEXIST ? ENOTEMPTY : errno;
 }
 
 int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
-             const CopyProgress& progress) {
+             const CopyProgress& progress, CopyRecord* record, const EntrySnapshot* replaces) {
+    const bool replacing = placement == Placement::Replace;
+    if (!isValidPath(from) || !namesEntry(to) || (replacing && !replaces))
+        return EINVAL;
     Fd source;
     struct stat st;
     if (const int error = openSource(from, source, st))
         return error;
     PendingFile target;
-    if (const int error =
-            placement == Placement::NoReplace ? target.createNew(to) : target.create(to))
+    if (const int error = replacing ? target.create(to) : target.createNew(to))
         return error;
     qint64 copied = 0;
     if (const int error = copyData(from, source.get(), target.fd(), st.st_size, progress, copied))
         return error;
+    if (const int error = copyAttributes(source.get(), target.fd(), st))
+        return error;
+    // One look after the attributes both checks the size written and gives the copy's
+    // version; only a replacement, whose rename changes it, looks again after placing.
     struct stat written;
     if (::fstat(target.fd(), &written) != 0)
         return errno;
     if (written.st_size != copied)
         return EIO;
-    if (const int error = copyAttributes(source.get(), target.fd(), st))
+    if (replacing) {
+        if (const int error = target.flush(to))
+            return error;
+    }
+    if (const int error = target.place(to, replacing ? replaces : nullptr))
         return error;
-    return target.place(to, placement);
+    if (record) {
+        // The source as it was opened: a change while or after it was read makes a move
+        // keep it.
+        record->source = snapshotOf(st);
+        if (replacing && ::fstat(target.fd(), &written) != 0)
+            return 0;
+        record->target = snapshotOf(written);
+    }
+    return 0;
 }
 
-int copySymlink(const QByteArray& from, const QByteArray& to) {
+namespace {
+
+// The lstat of a special entry to copy, checked for its kind: 0, or the errno value.
+int statSpecialSource(const QByteArray& from, const QByteArray& to, bool (*isKind)(mode_t),
+                      struct stat* st) {
+    if (!namesEntry(from) || !namesEntry(to))
+        return EINVAL;
+    if (::lstat(from.constData(), st) != 0)
+        return errno;
+    return isKind(st->st_mode) ? 0 : EINVAL;
+}
+
+} // namespace
+
+int copySymlink(const QByteArray& from, const QByteArray& to, CopyRecord* record,
+                const EntrySnapshot* replaces) {
+    struct stat st;
+    if (const int error = statSpecialSource(
+            from, to, [](mode_t m) -> bool { return S_ISLNK(m); }, &st))
+        return error;
     QByteArray text(PATH_MAX, Qt::Uninitialized);
     const ssize_t n = ::readlink(from.constData(), text.data(), size_t(text.size()));
     if (n < 0)
         return errno;
     text.truncate(n);
-    if (::symlink(text.constData(), to.constData()) != 0)
-        return errno;
-    struct stat st;
-    if (::lstat(from.constData(), &st) == 0) {
-        const timespec times[2] = {st.st_atim, st.st_mtim};
-        (void)::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
-    }
-    return 0;
+    if (record)
+        record->source = snapshotOf(st);
+    return placeMadeEntry(
+        to, replaces,
+        [&](const QByteArray& path) {
+            if (::symlink(text.constData(), path.constData()) != 0)
+                return errno;
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            (void)::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
+            return 0;
+        },
+        record);
 }
 
-int copyFifo(const QByteArray& from, const QByteArray& to) {
+int copyFifo(const QByteArray& from, const QByteArray& to, CopyRecord* record,
+             const EntrySnapshot* replaces) {
     struct stat st;
-    if (::lstat(from.constData(), &st) != 0)
-        return errno;
-    if (!S_ISFIFO(st.st_mode))
-        return EINVAL;
-    if (::mkfifo(to.constData(), copiedMode(st.st_mode) & 0777) != 0)
-        return errno;
-    const timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::utimensat(AT_FDCWD, to.constData(), times, AT_SYMLINK_NOFOLLOW);
-    return 0;
+    if (const int error = statSpecialSource(
+            from, to, [](mode_t m) -> bool { return S_ISFIFO(m); }, &st))
+        return error;
+    if (record)
+        record->source = snapshotOf(st);
+    return placeMadeEntry(
+        to, replaces,
+        [&](const QByteArray& path) {
+            if (::mkfifo(path.constData(), copiedMode(st.st_mode) & 0777) != 0)
+                return errno;
+            const timespec times[2] = {st.st_atim, st.st_mtim};
+            (void)::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW);
+            return 0;
+        },
+        record);
 }
 
 int copyDirectoryAttributes(const QByteArray& from, const QByteArray& to) {
+    if (!isValidPath(from) || !isValidPath(to))
+        return EINVAL;
     Fd source(::open(from.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     Fd target(::open(to.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!source.valid() || !target.valid())
@@ -536,7 +782,10 @@ int copyDirectoryAttributes(const QByteArray& from, const QByteArray& to) {
     return copyAttributes(source.get(), target.get(), st);
 }
 
-int removeTree(const QByteArray& path, const RemoveProgress& progress, QByteArray* failedPath) {
+int removeTree(const QByteArray& path, const RemoveProgress& progress, QByteArray* failedPath,
+               const EntrySnapshot* expected) {
+    if (!namesEntry(path))
+        return EINVAL;
     struct stat st;
     if (::lstat(path.constData(), &st) != 0)
         return errno;
@@ -547,16 +796,19 @@ int removeTree(const QByteArray& path, const RemoveProgress& progress, QByteArra
         return errno;
     // The device of the folder that holds path: a mount point named directly is refused
     // like one met below it.
-    RemoveContext ctx{parentStat.st_dev, progress, failedPath};
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    return removeAt(parentFd.get(), name, path, ctx);
+    RemoveContext ctx{parentStat.st_dev, progress, failedPath, expected};
+    return removeAt(parentFd.get(), lastNameOf(path), path, ctx);
 }
 
-int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mode) {
+int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mode,
+                 EntrySnapshot* snapshot) {
+    if (!namesEntry(path))
+        return EINVAL;
     Fd fd(::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC,
                  mode_t(mode)));
     if (!fd.valid())
         return errno;
+    struct stat written;
     for (qsizetype done = 0; done < contents.size();) {
         const ssize_t n =
             ::write(fd.get(), contents.constData() + done, size_t(contents.size() - done));
@@ -564,15 +816,23 @@ int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mod
             continue;
         if (n < 0) {
             const int error = errno;
-            ::unlink(path.constData());
+            if (::fstat(fd.get(), &written) == 0)
+                removeEntry(path, snapshotOf(written));
             return error;
         }
         done += n;
+    }
+    if (snapshot) {
+        if (::fstat(fd.get(), &written) != 0)
+            return errno;
+        *snapshot = snapshotOf(written);
     }
     return 0;
 }
 
 int syncFileSystem(const QByteArray& path) {
+    if (!isValidPath(path))
+        return EINVAL;
     Fd fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid())
         return errno;
@@ -584,10 +844,14 @@ quint32 currentUserId() {
 }
 
 int setMode(const QByteArray& path, quint32 mode) {
+    if (!isValidPath(path))
+        return EINVAL;
     return ::chmod(path.constData(), mode_t(mode)) == 0 ? 0 : errno;
 }
 
 QByteArray mountRootOf(const QByteArray& path) {
+    if (!isValidPath(path))
+        return {};
     std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.constData(), nullptr),
                                                      &std::free);
     if (!real)

@@ -11,9 +11,35 @@
 // The POSIX primitives the file operation engine is built from. Every function works on host
 // paths, never follows a final symbolic link, never replaces an existing entry unless its name
 // says so, and returns 0 or an errno value. All functions are safe from any thread.
+//
+// Paths: an empty path, a path with a NUL byte, and for the functions that create, replace
+// or remove an entry a path whose last component is empty, "." or ".." (a trailing "/")
+// are refused with EINVAL; nothing is ever done to another entry than the one named.
+//
+// Whatever removes or replaces an entry states the version of it that it expects (an
+// EntrySnapshot) and checks it just before it acts; ESTALE tells that another entry or
+// another version of it stands there now, and then nothing was changed.
 namespace platform::fsops {
 
 enum class EntryType { File, Directory, SymLink, Fifo, Special };
+
+// One version of one entry: the file (device and inode) and the facts that change whenever
+// it is written, its attributes are set or it is renamed or linked (size, modification and
+// status change time). An inode number that the file system hands out again after a delete
+// comes with a new change time, so a snapshot never mistakes the new file for the old.
+struct EntrySnapshot {
+    EntryType type = EntryType::File;
+    FileIdentity identity;
+    qint64 size = 0;     // of a regular file; 0 for the other types
+    qint64 modified = 0; // nanoseconds since 1970
+    qint64 changed = 0;  // nanoseconds since 1970
+    friend bool operator==(const EntrySnapshot&, const EntrySnapshot&) = default;
+};
+
+// Whether now is still the version expected. A directory is compared by type, device and
+// inode only: its times change with every entry added or removed inside it, and its
+// contents are checked entry by entry where it matters.
+bool isUnchanged(const EntrySnapshot& expected, const EntrySnapshot& now);
 
 // One entry as lstat sees it.
 struct EntryStat {
@@ -23,6 +49,10 @@ struct EntryStat {
     quint32 mode = 0; // permission bits (07777)
     quint32 owner = 0;
     FileTime lastWrite = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+
+    EntrySnapshot snapshot() const { return {type, identity, size, modifiedNs, changedNs}; }
 };
 
 // The entry at path itself (a final link is not followed). ENOENT when there is none.
@@ -45,16 +75,25 @@ int listDirectoryStat(const QByteArray& path, QList<DirEntry>& entries);
 // every parent, so aliases and links in either path cannot hide it.
 bool isSameOrInside(const QByteArray& dir, const FileIdentity& ancestor);
 
-// Renames from to to; EEXIST when to exists (renameat2 RENAME_NOREPLACE). A rename that
-// only changes the case of the name on a file system that ignores case is let through.
+// Renames from to to; EEXIST when to exists, whatever it is (another name of the same file
+// as well). The one exception is a rename that only changes the case of a name inside one
+// folder on a file system that ignores case: that folder lists the old name, not the new
+// one, and both names reach the same entry; the rename then goes through a temporary name.
+// Where the file system refuses RENAME_NOREPLACE (EINVAL, ENOSYS, EPERM) a file is given its
+// new name with link and unlink, which never replaces either; a directory, which cannot be
+// linked, is renamed after a look at to (renameIfFree in the source says what that still
+// guarantees).
 int renameNoReplace(const QByteArray& from, const QByteArray& to);
-// Renames from over to, replacing it atomically.
-int renameReplace(const QByteArray& from, const QByteArray& to);
+// Renames from over to, replacing the entry there atomically, but only while it is still
+// the version replaces describes (ESTALE otherwise).
+int renameReplace(const QByteArray& from, const QByteArray& to, const EntrySnapshot& replaces);
 
-// Creates a directory with mode 0777 less the umask; EEXIST when the name is taken.
-int makeDirectory(const QByteArray& path);
-// Removes one file, link or empty directory.
-int removeEntry(const QByteArray& path);
+// Creates a directory with mode (0777 by default) less the umask; EEXIST when the name is
+// taken. snapshot (when given) receives what was created.
+int makeDirectory(const QByteArray& path, EntrySnapshot* snapshot = nullptr, quint32 mode = 0777);
+// Removes one file, link or empty directory, while it is still the version expected (ESTALE
+// otherwise; ENOTEMPTY for a directory that holds anything).
+int removeEntry(const QByteArray& path, const EntrySnapshot& expected);
 
 // How copyFile puts the finished copy in place.
 enum class Placement {
@@ -66,21 +105,36 @@ enum class Placement {
 // cancels the copy (ECANCELED).
 using CopyProgress = std::function<bool(qint64 bytes)>;
 
+// What a copy read and wrote, for checks later on: source is the source as it was opened
+// (a move removes it only while it is still that version), target the finished copy (undo
+// removes it only while it is still that version).
+struct CopyRecord {
+    EntrySnapshot source;
+    EntrySnapshot target;
+};
+
 // Copies the regular file from to to, with from's mode bits (without set-user/group-ID),
-// times and DOS attributes, and checks the size written. Replace writes into an unnamed file
-// (O_TMPFILE) or a temporary sibling in to's folder that is renamed over the target only when
-// complete, so until then the old file is whole. NoReplace creates to exclusively (EEXIST
-// when taken). On failure or cancel nothing of the copy is left. Data moves with
-// copy_file_range, falling back to read/write where the file systems cannot. A source that
-// is not a regular file is never opened for reading (EINVAL).
+// times and DOS attributes, and checks the size written. NoReplace creates to exclusively
+// (EEXIST when taken). Replace needs the version of the target that may be replaced
+// (replaces; EINVAL without it): the copy is written into an unnamed file (O_TMPFILE) or a
+// temporary sibling, its data is flushed to the device (fdatasync), and only then it is
+// renamed over the target, after checking that the target is still that version (ESTALE
+// otherwise), so that after a crash the target holds the old or the new content, never a
+// part. On failure or cancel nothing of the copy is left. Data moves with copy_file_range,
+// falling back to read/write where the file systems cannot. A source that is not a regular
+// file is never opened for reading (EINVAL).
 int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
-             const CopyProgress& progress = {});
+             const CopyProgress& progress = {}, CopyRecord* record = nullptr,
+             const EntrySnapshot* replaces = nullptr);
 
 // Creates at to a symbolic link with the same target text as the link from, with its
-// modification time. EEXIST when to exists.
-int copySymlink(const QByteArray& from, const QByteArray& to);
-// Creates at to a FIFO with from's mode; nothing is read from either.
-int copyFifo(const QByteArray& from, const QByteArray& to);
+// modification time; a FIFO with from's mode, without reading either. Without replaces, EEXIST
+// when to exists. With replaces, the new entry is made under a fresh temporary name (created
+// exclusively, never one that existed) and renamed over to while to is still that version.
+int copySymlink(const QByteArray& from, const QByteArray& to, CopyRecord* record = nullptr,
+                const EntrySnapshot* replaces = nullptr);
+int copyFifo(const QByteArray& from, const QByteArray& to, CopyRecord* record = nullptr,
+             const EntrySnapshot* replaces = nullptr);
 
 // Gives the directory to the mode bits, times and DOS attributes of the directory from.
 // Call it after the contents are written, since writing them changes the times.
@@ -92,12 +146,16 @@ using RemoveProgress = std::function<bool(const QByteArray& path, bool isDirecto
 // Removes path and, when it is a directory, everything below it. Links are removed as links,
 // never followed; a directory of another device (a mount point) is not entered, so its
 // removal fails with EBUSY or EXDEV and everything above it stays. Stops at the first
-// failure; failedPath (when given) then names the entry that could not be removed.
+// failure; failedPath (when given) then names the entry that could not be removed. With
+// expected, path itself must still be that version before anything is removed (ESTALE).
 int removeTree(const QByteArray& path, const RemoveProgress& progress = {},
-               QByteArray* failedPath = nullptr);
+               QByteArray* failedPath = nullptr, const EntrySnapshot* expected = nullptr);
 
-// Writes a new file (O_EXCL, never through a link) with the given contents and mode.
-int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mode = 0600);
+// Writes a new file (O_EXCL, never through a link) with the given contents and mode. A failed
+// write removes the file again, only while the name still holds the file written.
+// snapshot (when given) receives the finished file.
+int writeNewFile(const QByteArray& path, const QByteArray& contents, quint32 mode = 0600,
+                 EntrySnapshot* snapshot = nullptr);
 
 // Flushes the file system that holds path to its device (syncfs).
 int syncFileSystem(const QByteArray& path);
@@ -118,10 +176,14 @@ QByteArray mountRootOf(const QByteArray& path);
 enum class FaultPoint {
     OpenSource, // copyFile is about to open its source
     ReadData,   // copyFile is about to copy the next chunk of data
-    Remove,     // removeTree is about to remove an entry
+    Flush,      // a replacement's data is about to be flushed to its device (fdatasync)
+    Replace,    // an entry (path) is about to be checked and replaced
+    Remove,     // removeTree or removeEntry is about to check and remove an entry
+    Rename,     // renameNoReplace is about to call renameat2: an error returned stands
+                // for the kernel's answer, so a test can force the fallbacks
 };
 // Returns 0 to let the operation go on, or an errno value it then fails with. It may change
-// the file system (remove the source) to stage a race.
+// the file system (remove the source, replace the target) to stage a race.
 using FaultInjector = std::function<int(FaultPoint point, const QByteArray& path)>;
 // Installs (or with an empty function removes) the process-wide injector. Install it only
 // while no file operation runs.

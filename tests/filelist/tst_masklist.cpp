@@ -25,6 +25,14 @@ private slots:
                                           << "Notes.Txt" << true;
         QTest::newRow("locale lower case") << "Ä*"
                                            << "ärger.txt" << true;
+        // Host bytes that are not UTF-8 stay themselves under case folding: "A\x81" never
+        // takes "A\x82" (Qt's own lower-casing turns both into U+FFFD).
+        QTest::newRow("raw byte after a letter")
+            << QStringLiteral("A") + QChar(char16_t(0xDC81))
+            << QStringLiteral("a") + QChar(char16_t(0xDC82)) << false;
+        QTest::newRow("raw byte after a letter, same byte")
+            << QStringLiteral("A") + QChar(char16_t(0xDC81)) + QStringLiteral("*")
+            << QStringLiteral("a") + QChar(char16_t(0xDC81)) + QStringLiteral(".txt") << true;
         QTest::newRow("star dot: no extension") << "*."
                                                 << "Makefile" << true;
         QTest::newRow("star dot: with extension") << "*."
@@ -69,6 +77,29 @@ private slots:
                                           << "x" << false;
         QTest::newRow("repeated masks") << "*.c;*.c;*.h"
                                         << "x.h" << true;
+        // Only the ASCII "*" and "?" are wildcards: brackets and the characters a host name
+        // maps into the private use area are literal.
+        QTest::newRow("brackets are literal") << "*[1].txt"
+                                              << "a1.txt" << false;
+        QTest::newRow("brackets match themselves") << "*[1].txt"
+                                                   << "b[1].txt" << true;
+        QTest::newRow("mapped question mark is literal")
+            << QStringLiteral("a\uF03Fb") << "axb" << false;
+        QTest::newRow("mapped question mark matches itself")
+            << QStringLiteral("a\uF03Fb.txt") << QStringLiteral("A\uF03FB.TXT") << true;
+        QTest::newRow("mapped star is literal") << QStringLiteral("\uF02A.txt") << "a.txt" << false;
+        QTest::newRow("question mark takes a mapped character")
+            << "a?b.txt" << QStringLiteral("a\uF03Fb.txt") << true;
+        QTest::newRow("question mark takes an emoji")
+            << "?.txt" << QStringLiteral("\U0001F600.txt") << true;
+        QTest::newRow("byte order mark is a character")
+            << "?a.txt" << QStringLiteral("\uFEFFa.txt") << true;
+        QTest::newRow("question mark takes a line feed") << "a?b.txt"
+                                                         << "a\nb.txt" << true;
+        QTest::newRow("only separators") << ";"
+                                         << "x" << true;
+        QTest::newRow("only separators, twice") << ";;"
+                                                << "x" << true;
     }
     void matches() {
         QFETCH(QString, masks);
@@ -95,6 +126,10 @@ private slots:
                                                 << "Ärger.txt";
         QTest::newRow("trailing separator kept") << "*.c;"
                                                  << "*.c;";
+        QTest::newRow("only a separator") << ";"
+                                          << "*.*";
+        QTest::newRow("only separators") << " ;, ;"
+                                         << "*.*";
     }
     void normalize() {
         QFETCH(QString, text);
@@ -114,6 +149,8 @@ private slots:
         QVERIFY(TMaskList(QStringLiteral("*.*")).MatchesAll());
         QVERIFY(TMaskList(QStringLiteral("*.txt;*")).MatchesAll());
         QVERIFY(!TMaskList(QStringLiteral("*.txt")).MatchesAll());
+        QVERIFY(TMaskList(QStringLiteral(";")).MatchesAll());
+        QVERIFY(TMaskList(QStringLiteral(";;")).MatchesAll());
     }
 };
 

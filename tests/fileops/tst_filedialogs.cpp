@@ -6,9 +6,13 @@
 #include "fileops/ui/TFileProgressDialog.h"
 
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <atomic>
 
 class TestFileDialogs : public QObject {
     Q_OBJECT
@@ -140,6 +144,59 @@ private slots:
         QTRY_COMPARE(reported, QStringList({"C:\\goes.txt"}));
         delete owner; // its end stops the watching; the thread then frees itself
         QVERIFY(ended.wait(5000));
+    }
+
+    // The callback runs on the owner's thread, wherever the watcher was made, and never
+    // after the owner is gone, even when the report was on its way already: whether the
+    // owner lives is asked on its own thread, not by the watching thread.
+    void deleteThreadAsksForItsOwnerOnTheOwnersThread_data() {
+        QTest::addColumn<bool>("ownerElsewhere");
+        QTest::addColumn<bool>("ownerGone");
+        QTest::newRow("owner here") << false << false;
+        QTest::newRow("owner on another thread") << true << false;
+        QTest::newRow("owner gone while the report waits") << false << true;
+    }
+    void deleteThreadAsksForItsOwnerOnTheOwnersThread() {
+        QFETCH(bool, ownerElsewhere);
+        QFETCH(bool, ownerGone);
+        FileOpsFixture f;
+        f.makeFile("C:\\goes.txt", "g");
+        QThread other;
+        other.start();
+        auto* owner = new QObject;
+        if (ownerElsewhere)
+            owner->moveToThread(&other);
+        std::atomic<QThread*> calledOn{nullptr};
+        std::atomic<int> calls{0};
+        QSemaphore reported;
+        auto* thread = new TFileDeleteThread(
+            {"C:\\goes.txt"},
+            [&](TFileDeleteThread*, const QStringList&) {
+                calledOn = QThread::currentThread();
+                ++calls;
+            },
+            owner, 10);
+        QSignalSpy ended(thread, &QObject::destroyed);
+        // Runs on the watching thread, right before the report goes to the owner's thread.
+        connect(
+            thread, &TFileDeleteThread::PathsGone, thread, [&] { reported.release(); },
+            Qt::DirectConnection);
+        QVERIFY(QFile::remove(f.host("C:\\goes.txt")));
+        QVERIFY(reported.tryAcquire(1, 5000));
+        if (ownerGone) {
+            // This thread has not turned its event loop since: the report cannot have run.
+            delete owner;
+            QVERIFY(!ended.isEmpty() || ended.wait(5000));
+            QCOMPARE(calls.load(), 0);
+        } else {
+            QTRY_COMPARE(calls.load(), 1);
+            QCOMPARE(calledOn.load(), ownerElsewhere ? &other : QThread::currentThread());
+            QMetaObject::invokeMethod(owner, &QObject::deleteLater);
+            // With no path left the watcher may have ended already.
+            QVERIFY(!ended.isEmpty() || ended.wait(5000));
+        }
+        other.quit();
+        other.wait();
     }
 };
 

@@ -6,7 +6,11 @@
 
 #include <QTest>
 
+#include <ctime>
+
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +23,89 @@ QByteArray bigData(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         data[i] = char((i * 13 + i / 1000) & 0xFF);
     return data;
+}
+
+// The host names in a folder, sorted; unlike QDir they keep bytes that are not UTF-8.
+QList<QByteArray> hostNames(const QString& dir) {
+    QList<QByteArray> names;
+    listDirectory(QFile::encodeName(dir), names);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Creates a file under its host name, with the name as its content. POSIX calls, since
+// QFile would turn bytes that are not UTF-8 into U+FFFD.
+void makeHostFile(const QString& dir, const QByteArray& name) {
+    QDir().mkpath(dir);
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+    ::close(fd);
+}
+
+QByteArray readHostFile(const QString& dir, const QByteArray& name) {
+    const QByteArray path = QFile::encodeName(dir) + '/' + name;
+    const int fd = ::open(path.constData(), O_RDONLY);
+    if (fd < 0)
+        return "<missing>";
+    QByteArray data(4096, Qt::Uninitialized);
+    const ssize_t n = ::read(fd, data.data(), size_t(data.size()));
+    ::close(fd);
+    return data.left(qMax<ssize_t>(n, 0));
+}
+
+// Every entry below a folder, as relative paths with "\\", folders marked with a trailing
+// "\\", sorted.
+QStringList treeOf(const QString& dir, const QString& prefix = QString()) {
+    QStringList result;
+    const QFileInfoList entries = QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = prefix + entry.fileName();
+        if (entry.isDir() && !entry.isSymLink()) {
+            result.append(name + u'\\');
+            result += treeOf(entry.filePath(), name + u'\\');
+        } else {
+            result.append(name);
+        }
+    }
+    result.sort();
+    return result;
+}
+
+// The errors of a run as "code path" lines, for comparing with a table.
+QStringList errorsOf(const TFileOperationResult& result) {
+    QStringList lines;
+    for (const TFileOperationError& error : result.errors)
+        lines.append(QStringLiteral("%1 %2").arg(int(error.code)).arg(error.path));
+    lines.sort();
+    return lines;
+}
+
+QString errorLine(TFileErrorCode code, const QString& path) {
+    return QStringLiteral("%1 %2").arg(int(code)).arg(path);
+}
+
+// Changes a file the way a user's program would: saved again in place (other content,
+// size and times), replaced by a new file saved beside it and renamed over it, or only
+// touched (new modification time).
+void changeFile(const QByteArray& host, const QString& how) {
+    if (how == "saved again") {
+        QFile file(QFile::decodeName(host));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Append));
+        file.write(" and more");
+    } else if (how == "replaced") {
+        const QByteArray fresh = host + ".new";
+        QFile file(QFile::decodeName(fresh));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("replacement");
+        file.close();
+        QCOMPARE(::rename(fresh.constData(), host.constData()), 0);
+    } else {
+        const timespec times[2] = {{UTIME_OMIT, UTIME_OMIT}, {1234567890, 0}};
+        QCOMPARE(::utimensat(AT_FDCWD, host.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
 }
 
 // A tree of files spread over folders, with the content of each file naming it.
@@ -213,6 +300,234 @@ private slots:
         QCOMPARE(f.names("R:\\"), QStringList());
         QCOMPARE(f.read("C:\\src\\tree\\d1\\f2.txt"), QByteArray("C:\\src\\tree\\d1\\f2.txt"));
         QCOMPARE(f.read("C:\\src\\big.bin"), bigData(3 * 1024 * 1024));
+    }
+
+    // A move across drives removes each source only while it is still the version it copied:
+    // one saved again while the move ran stays (with its folder) and is reported, and the
+    // target holds the version before. The change is made at the last moment, just before
+    // the source is removed.
+    void moveAcrossDevicesKeepsASourceChangedMeanwhile_data() {
+        QTest::addColumn<QString>("changed");
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"saved again", "replaced", "touched"}) {
+            QTest::newRow(QByteArray("file in a folder, ") + how) << "dir\\a.txt" << how;
+            QTest::newRow(QByteArray("top-level file, ") + how) << "top.txt" << how;
+        }
+        QTest::newRow("file put into the folder") << "dir"
+                                                  << "new file";
+    }
+    void moveAcrossDevicesKeepsASourceChangedMeanwhile() {
+        QFETCH(QString, changed);
+        QFETCH(QString, how);
+        FileOpsFixture f;
+        if (!f.hasRam())
+            QSKIP("cannot mount a tmpfs here");
+        f.makeFile("C:\\src\\dir\\a.txt", "a");
+        f.makeFile("C:\\src\\dir\\b.txt", "b");
+        f.makeFile("C:\\src\\top.txt", "t");
+        const QByteArray victim = QFile::encodeName(f.host("C:\\src\\" + changed));
+        bool struck = false;
+        setFaultInjector([&](FaultPoint point, const QByteArray& path) {
+            if (point == FaultPoint::Remove && path == victim && !struck) {
+                struck = true;
+                if (how == "new file")
+                    f.makeFile("C:\\src\\dir\\new.txt", "new");
+                else
+                    changeFile(path, how);
+            }
+            return 0;
+        });
+        const QByteArray before = f.read("C:\\src\\" + changed);
+        QVERIFY(!f.run(foMove, {"C:\\src\\dir", "C:\\src\\top.txt"}, {"R:\\"}));
+        QVERIFY(struck);
+        if (how == "new file") {
+            QCOMPARE(treeOf(f.host("C:\\src")), QStringList({"dir\\", "dir\\new.txt"}));
+            QCOMPARE(errorsOf(f.op.Result()),
+                     QStringList{errorLine(TFileErrorCode::FolderNotEmpty, "C:\\src\\dir")});
+        } else {
+            const QStringList left = changed.contains(u'\\') ? QStringList{"dir\\", "dir\\a.txt"}
+                                                             : QStringList{"top.txt"};
+            QCOMPARE(treeOf(f.host("C:\\src")), left);
+            QVERIFY(f.read("C:\\src\\" + changed) != before || how == "touched");
+            QCOMPARE(f.read("R:\\" + changed), before);
+            QCOMPARE(errorsOf(f.op.Result()),
+                     QStringList{errorLine(TFileErrorCode::SourceChanged, "C:\\src\\" + changed)});
+        }
+        QCOMPARE(treeOf(f.host("R:\\")),
+                 QStringList({"dir\\", "dir\\a.txt", "dir\\b.txt", "top.txt"}));
+    }
+
+    // Undo of a copy removes only what the copy made and is still as the copy left it,
+    // bottom-up; a folder that holds anything else stays. What stays is reported.
+    void undoOfACopyRemovesOnlyWhatItMade_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("left");
+        QTest::addColumn<QStringList>("errors");
+        using C = TFileErrorCode;
+        QTest::newRow("nothing changed") << QString() << QStringList() << QStringList();
+        QTest::newRow("file saved into the copy")
+            << "new file" << QStringList{"dir\\", "dir\\new.txt"}
+            << QStringList{errorLine(C::FolderNotEmpty, "C:\\dst\\dir")};
+        QTest::newRow("copied file saved again")
+            << "saved again" << QStringList{"dir\\", "dir\\a.txt"}
+            << QStringList{errorLine(C::FolderNotEmpty, "C:\\dst\\dir"),
+                           errorLine(C::TargetChanged, "C:\\dst\\dir\\a.txt")};
+        QTest::newRow("copied file replaced")
+            << "replaced" << QStringList{"dir\\", "dir\\a.txt"}
+            << QStringList{errorLine(C::FolderNotEmpty, "C:\\dst\\dir"),
+                           errorLine(C::TargetChanged, "C:\\dst\\dir\\a.txt")};
+        QTest::newRow("copied link replaced")
+            << "link replaced" << QStringList{"dir\\", "dir\\sub\\", "dir\\sub\\link"}
+            << QStringList{errorLine(C::FolderNotEmpty, "C:\\dst\\dir"),
+                           errorLine(C::FolderNotEmpty, "C:\\dst\\dir\\sub"),
+                           errorLine(C::TargetChanged, "C:\\dst\\dir\\sub\\link")};
+    }
+    void undoOfACopyRemovesOnlyWhatItMade() {
+        QFETCH(QString, change);
+        QFETCH(QStringList, left);
+        QFETCH(QStringList, errors);
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\dir\\a.txt", "a");
+        f.makeFile("C:\\src\\dir\\sub\\b.txt", "b");
+        QCOMPARE(::symlink("b.txt", qPrintable(f.host("C:\\src\\dir\\sub\\link"))), 0);
+        f.makeFile("C:\\dst\\old.txt", "old");
+        QVERIFY(f.run(foCopy, {"C:\\src\\dir"}, {"C:\\dst"}));
+        const QByteArray a = QFile::encodeName(f.host("C:\\dst\\dir\\a.txt"));
+        const QByteArray link = QFile::encodeName(f.host("C:\\dst\\dir\\sub\\link"));
+        if (change == "new file") {
+            f.makeFile("C:\\dst\\dir\\new.txt", "mine");
+        } else if (change == "link replaced") {
+            QCOMPARE(::unlink(link.constData()), 0);
+            QCOMPARE(::symlink("elsewhere", link.constData()), 0);
+        } else if (!change.isEmpty()) {
+            changeFile(a, change);
+        }
+        const QByteArray changedContent = f.read("C:\\dst\\dir\\a.txt");
+        QCOMPARE(f.op.UndoExecute(), errors.isEmpty());
+        QStringList expected = left;
+        expected.prepend("old.txt");
+        expected.sort();
+        QCOMPARE(treeOf(f.host("C:\\dst")), expected);
+        QCOMPARE(errorsOf(f.op.Result()), errors);
+        if (left.contains("dir\\a.txt"))
+            QCOMPARE(f.read("C:\\dst\\dir\\a.txt"), changedContent);
+        QCOMPARE(treeOf(f.host("C:\\src")), QStringList({"dir\\", "dir\\a.txt", "dir\\sub\\",
+                                                         "dir\\sub\\b.txt", "dir\\sub\\link"}));
+        QVERIFY(f.ui.asked.isEmpty());
+    }
+
+    // Undo of a move takes back only items that are still as the move left them.
+    void undoOfAMoveLeavesWhatChangedSince_data() {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("how");
+        for (const char* how : {"saved again", "replaced", "touched"}) {
+            QTest::newRow(QByteArray("same drive, ") + how) << "C:\\dst" << how;
+            QTest::newRow(QByteArray("other drive, ") + how) << "R:\\dst" << how;
+        }
+    }
+    void undoOfAMoveLeavesWhatChangedSince() {
+        QFETCH(QString, target);
+        QFETCH(QString, how);
+        FileOpsFixture f;
+        if (target.startsWith(u'R') && !f.hasRam())
+            QSKIP("cannot mount a tmpfs here");
+        f.makeFile("C:\\a\\x.txt", "x");
+        f.makeFile("C:\\a\\y.txt", "y");
+        f.makeDir(target);
+        QVERIFY(f.run(foMove, {"C:\\a\\x.txt", "C:\\a\\y.txt"}, {target}));
+        changeFile(QFile::encodeName(f.host(target + "\\x.txt")), how);
+        const QByteArray changed = f.read(target + "\\x.txt");
+        QVERIFY(!f.op.UndoExecute());
+        QCOMPARE(errorsOf(f.op.Result()),
+                 QStringList{errorLine(TFileErrorCode::TargetChanged, target + "\\x.txt")});
+        QCOMPARE(f.names(target), QStringList({"x.txt"}));
+        QCOMPARE(f.read(target + "\\x.txt"), changed);
+        QCOMPARE(f.names("C:\\a"), QStringList({"y.txt"}));
+        QCOMPARE(f.read("C:\\a\\y.txt"), QByteArray("y"));
+    }
+
+    // Replacing a link or a FIFO goes through a temporary name of its own, created
+    // exclusively: a file of the user's that happens to carry a temporary-looking name stays.
+    void replacingALinkOrFifoKeepsOtherFiles_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("link") << false;
+        QTest::newRow("fifo") << true;
+    }
+    void replacingALinkOrFifoKeepsOtherFiles() {
+        QFETCH(bool, fifo);
+        FileOpsFixture f;
+        f.makeDir("C:\\src");
+        f.makeDir("C:\\dst");
+        const QByteArray src = QFile::encodeName(f.host("C:\\src\\item"));
+        const QByteArray dst = QFile::encodeName(f.host("C:\\dst\\item"));
+        if (fifo) {
+            QCOMPARE(::mkfifo(src.constData(), 0640), 0);
+            QCOMPARE(::mkfifo(dst.constData(), 0600), 0);
+        } else {
+            QCOMPARE(::symlink("new target", src.constData()), 0);
+            QCOMPARE(::symlink("old target", dst.constData()), 0);
+        }
+        f.makeFile("C:\\dst\\.~nvwitem.tmp", "user data");
+        QVERIFY(f.run(foCopy, {"C:\\src\\item"}, {"C:\\dst"}, foNoConfirmation));
+        QCOMPARE(f.names("C:\\dst"), QStringList({".~nvwitem.tmp", "item"}));
+        QCOMPARE(f.read("C:\\dst\\.~nvwitem.tmp"), QByteArray("user data"));
+        struct stat st;
+        QCOMPARE(::lstat(dst.constData(), &st), 0);
+        if (fifo)
+            QCOMPARE(st.st_mode & 0777, mode_t(0640));
+        else
+            QCOMPARE(QFile::symLinkTarget(QFile::decodeName(dst)),
+                     QFileInfo(f.host("C:\\dst\\new target")).absoluteFilePath());
+    }
+
+    // Whatever the engine replaces or removes at the user's request is the version the user
+    // was asked about or chose: a file changed just before the step stays and is reported.
+    void changedUnderneathStays_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("how");
+        for (const char* operation :
+             {"copy over a file", "move over a file", "copy over a link", "delete for good"}) {
+            for (const char* how : {"saved again", "replaced", "touched"})
+                QTest::newRow(QByteArray(operation) + ", " + how) << operation << how;
+        }
+    }
+    void changedUnderneathStays() {
+        QFETCH(QString, operation);
+        QFETCH(QString, how);
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\item", "new");
+        f.makeFile("C:\\dst\\item", "old");
+        if (operation == "copy over a link") {
+            QVERIFY(QFile::remove(f.host("C:\\src\\item")));
+            QCOMPARE(::symlink("somewhere", qPrintable(f.host("C:\\src\\item"))), 0);
+        }
+        const bool deleting = operation == "delete for good";
+        const QByteArray victim = QFile::encodeName(f.host("C:\\dst\\item"));
+        bool struck = false;
+        setFaultInjector([&](FaultPoint point, const QByteArray& path) {
+            const FaultPoint expected = deleting ? FaultPoint::Remove : FaultPoint::Replace;
+            if (point == expected && path == victim && !struck) {
+                struck = true;
+                changeFile(path, how);
+            }
+            return 0;
+        });
+        f.ui.answers = {TFileAnswer::Yes, TFileAnswer::Skip};
+        const TFileOperation op = deleting                       ? foDelete
+                                  : operation.startsWith("move") ? foMove
+                                                                 : foCopy;
+        if (deleting)
+            QVERIFY(!f.run(foDelete, {"C:\\dst\\item"}, {}, foNoConfirmation));
+        else
+            QVERIFY(!f.run(op, {"C:\\src\\item"}, {"C:\\dst"}));
+        QVERIFY(struck);
+        QCOMPARE(errorsOf(f.op.Result()),
+                 QStringList{errorLine(TFileErrorCode::TargetChanged, "C:\\dst\\item")});
+        QCOMPARE(f.names("C:\\dst"), QStringList({"item"}));
+        QCOMPARE(f.read("C:\\dst\\item"), how == "saved again" ? QByteArray("old and more")
+                                          : how == "replaced"  ? QByteArray("replacement")
+                                                               : QByteArray("old"));
+        QCOMPARE(f.names("C:\\src"), QStringList({"item"}));
     }
 
     void undoNeverReplacesWhatStandsAtTheOldName() {
@@ -424,6 +739,70 @@ private slots:
         // One source and a target that does not exist: the target is the copy's new name.
         QVERIFY(f.run(foCopy, {"C:\\a.txt"}, {"C:\\renamed.txt"}));
         QCOMPARE(f.read("C:\\renamed.txt"), QByteArray("a"));
+    }
+
+    // Wildcards are the user's ASCII "*" and "?" in the Windows name; a host name holding
+    // "*" or "?" reaches the engine as U+F02A / U+F03F and names exactly one entry.
+    void wildcardsAreOnlyTheUsersStarAndQuestionMark_data() {
+        QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QList<QByteArray>>("moved");
+        QTest::addColumn<bool>("ok");
+        using L = QList<QByteArray>;
+        QTest::newRow("host question mark is literal")
+            << L{"a?b", "A?B"} << QStringLiteral("a\uF03Fb") << L{"a?b"} << true;
+        QTest::newRow("host star is literal")
+            << L{"*.txt", "x.txt"} << QStringLiteral("\uF02A.txt") << L{"*.txt"} << true;
+        QTest::newRow("brackets after a host question mark")
+            << L{"what?[1].txt", "what?1.txt"} << QStringLiteral("what\uF03F[1].txt")
+            << L{"what?[1].txt"} << true;
+        QTest::newRow("typed star, literal brackets")
+            << L{"a1.txt", "b[1].txt"} << QStringLiteral("*[1].txt") << L{"b[1].txt"} << true;
+        QTest::newRow("typed question mark")
+            << L{"a?b.txt", "axb.txt", "ab.txt", "axxb.txt"} << QStringLiteral("a?b.txt")
+            << L{"a?b.txt", "axb.txt"} << true;
+        QTest::newRow("typed star dot: names without extension")
+            << L{"README", "a.txt", "b?"} << QStringLiteral("*.") << L{"README", "b?"} << true;
+        QTest::newRow("hostile names")
+            << L{"\xF0\x9F\x98\x80 x.txt", "line\nfeed.txt", "\xFF.txt", "a.", "...", "x.doc"}
+            << QStringLiteral("*.txt") << L{"line\nfeed.txt", "\xF0\x9F\x98\x80 x.txt", "\xFF.txt"}
+            << true;
+        QTest::newRow("byte order mark and raw bytes after a letter")
+            << L{"a\xEF\xBB\xBF.txt", "a.txt", "A\x81.txt", "A\x82.txt"}
+            << QStringLiteral("a\uFEFF.*") << L{"a\xEF\xBB\xBF.txt"} << true;
+        QTest::newRow("raw byte mask takes only its own byte")
+            << L{"A\x81.txt", "A\x82.txt"}
+            << QStringLiteral("a") + QChar(char16_t(0xDC81)) + QStringLiteral(".*")
+            << L{"A\x81.txt"} << true;
+        QTest::newRow("mask that matches nothing")
+            << L{"a.txt"} << QStringLiteral("*.xyz") << L{} << false;
+    }
+    void wildcardsAreOnlyTheUsersStarAndQuestionMark() {
+        QFETCH(QList<QByteArray>, files);
+        QFETCH(QString, source);
+        QFETCH(QList<QByteArray>, moved);
+        QFETCH(bool, ok);
+        FileOpsFixture f;
+        for (const QByteArray& name : std::as_const(files))
+            makeHostFile(f.host("C:\\src"), name);
+        f.makeDir("C:\\dst");
+        QCOMPARE(f.run(foMove, {"C:\\src\\" + source}, {"C:\\dst"}, foNoConfirmation), ok);
+        QCOMPARE(hostNames(f.host("C:\\dst")), moved);
+        QList<QByteArray> left = files;
+        left.removeIf([&](const QByteArray& name) { return moved.contains(name); });
+        std::sort(left.begin(), left.end());
+        QCOMPARE(hostNames(f.host("C:\\src")), left);
+        for (const QByteArray& name : std::as_const(moved))
+            QCOMPARE(readHostFile(f.host("C:\\dst"), name), name);
+        if (!ok) {
+            QCOMPARE(f.op.Result().errors.size(), 1);
+            QCOMPARE(f.op.Result().errors.first().systemError,
+                     quint32(platform::ERROR_FILE_NOT_FOUND));
+            QCOMPARE(f.op.Result().errors.first().path, "C:\\src\\" + source);
+        }
+        // QTemporaryDir cannot remove names that are not UTF-8.
+        QCOMPARE(removeTree(QFile::encodeName(f.host("C:\\src"))), 0);
+        QCOMPARE(removeTree(QFile::encodeName(f.host("C:\\dst"))), 0);
     }
 
     void shellFlagWordRoundTrips() {

@@ -6,6 +6,16 @@
 #include <QList>
 #include <QString>
 
+#include <initializer_list>
+
+// Builds a string from UTF-16 code units; lone surrogates cannot be written as literals.
+inline QString units(std::initializer_list<char16_t> codes) {
+    QString s;
+    for (char16_t c : codes)
+        s.append(QChar(c));
+    return s;
+}
+
 // Host names a listing can meet that a Windows path cannot carry as they are.
 inline QList<QByteArray> hostileHostNames() {
     return {"...",

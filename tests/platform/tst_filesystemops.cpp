@@ -4,11 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -37,6 +40,11 @@ QByteArray pattern(qsizetype size) {
     for (qsizetype i = 0; i < size; ++i)
         data[i] = char((i * 7 + i / 4096) & 0xFF);
     return data;
+}
+
+EntrySnapshot snapshotOf(const QByteArray& path) {
+    EntryStat st;
+    return statEntry(path, st) == 0 ? st.snapshot() : EntrySnapshot{};
 }
 
 // Names in a folder; a leftover temporary file of a failed copy shows here.
@@ -93,7 +101,10 @@ private slots:
         QVERIFY(writeFile(at("dst"), "old"));
         QCOMPARE(copyFile(at("src"), at("dst"), Placement::NoReplace), EEXIST);
         QCOMPARE(readFile(at("dst")), QByteArray("old"));
-        QCOMPARE(copyFile(at("src"), at("dst"), Placement::Replace), 0);
+        QCOMPARE(copyFile(at("src"), at("dst"), Placement::Replace), EINVAL);
+        QCOMPARE(readFile(at("dst")), QByteArray("old"));
+        const EntrySnapshot old = snapshotOf(at("dst"));
+        QCOMPARE(copyFile(at("src"), at("dst"), Placement::Replace, {}, nullptr, &old), 0);
         QCOMPARE(readFile(at("dst")), QByteArray("new"));
         QCOMPARE(namesIn(FRoot), QStringList({"dst", "src"}));
     }
@@ -115,7 +126,9 @@ private slots:
         });
         const auto progress = [&](qint64) { return !cancel || chunks < 2; };
         const int expected = cancel ? ECANCELED : fault;
-        QCOMPARE(copyFile(at("src"), at("dst"), Placement::Replace, progress), expected);
+        const EntrySnapshot old = snapshotOf(at("dst"));
+        QCOMPARE(copyFile(at("src"), at("dst"), Placement::Replace, progress, nullptr, &old),
+                 expected);
         chunks = 0;
         QCOMPARE(copyFile(at("src"), at("new"), Placement::NoReplace, progress), expected);
         QCOMPARE(readFile(at("dst")), QByteArray("old"));
@@ -128,7 +141,9 @@ private slots:
             QSKIP("cannot mount a tmpfs here");
         QVERIFY(writeFile(at("big"), pattern(2 * 1024 * 1024)));
         QVERIFY(writeFile(small.file("dst"), "old"));
-        QCOMPARE(copyFile(at("big"), small.file("dst"), Placement::Replace), ENOSPC);
+        const EntrySnapshot old = snapshotOf(small.file("dst"));
+        QCOMPARE(copyFile(at("big"), small.file("dst"), Placement::Replace, {}, nullptr, &old),
+                 ENOSPC);
         QCOMPARE(readFile(small.file("dst")), QByteArray("old"));
         QCOMPARE(namesIn(small.path()), QStringList({"dst"}));
     }
@@ -166,6 +181,254 @@ private slots:
         QCOMPARE(readFile(at("b")), QByteArray("b"));
         QCOMPARE(renameNoReplace(at("a"), at("c")), 0);
         QCOMPARE(readFile(at("c")), QByteArray("a"));
+    }
+
+    // A path that names no entry (empty, ending in "/", "." or "..", or cut short by a NUL
+    // byte) is an error everywhere, never a success that did nothing or acted elsewhere.
+    void pathsThatNameNoEntryAreRefused() {
+        QVERIFY(QDir().mkpath(QFile::decodeName(at("dir/sub"))));
+        QVERIFY(writeFile(at("dir/file"), "keep"));
+        QVERIFY(writeFile(at("src"), "src"));
+        QCOMPARE(::symlink("src", at("link")), 0);
+        QCOMPARE(::mkfifo(at("fifo"), 0644), 0);
+        const EntrySnapshot dir = snapshotOf(at("dir"));
+        using Call = std::function<int(const QByteArray&)>;
+        const QList<std::pair<const char*, Call>> changing = {
+            {"removeTree", [](const QByteArray& p) { return removeTree(p); }},
+            {"removeTree, expected",
+             [&](const QByteArray& p) { return removeTree(p, {}, {}, &dir); }},
+            {"removeEntry", [&](const QByteArray& p) { return removeEntry(p, snapshotOf(p)); }},
+            {"renameNoReplace from",
+             [&](const QByteArray& p) { return renameNoReplace(p, at("x")); }},
+            {"renameNoReplace to",
+             [&](const QByteArray& p) { return renameNoReplace(at("src"), p); }},
+            {"renameReplace",
+             [&](const QByteArray& p) { return renameReplace(at("src"), p, snapshotOf(p)); }},
+            {"makeDirectory", [](const QByteArray& p) { return makeDirectory(p); }},
+            {"copyFile",
+             [&](const QByteArray& p) { return copyFile(at("src"), p, Placement::NoReplace); }},
+            {"copyFile, replace",
+             [&](const QByteArray& p) {
+                 const EntrySnapshot there = snapshotOf(p);
+                 return copyFile(at("src"), p, Placement::Replace, {}, nullptr, &there);
+             }},
+            {"copySymlink", [&](const QByteArray& p) { return copySymlink(at("link"), p); }},
+            {"copyFifo", [&](const QByteArray& p) { return copyFifo(at("fifo"), p); }},
+            {"writeNewFile", [](const QByteArray& p) { return writeNewFile(p, "x"); }},
+        };
+        const QList<std::pair<const char*, Call>> reading = {
+            {"copyFile from",
+             [&](const QByteArray& p) { return copyFile(p, at("copy"), Placement::NoReplace); }},
+            {"statEntry",
+             [](const QByteArray& p) {
+                 EntryStat st;
+                 return statEntry(p, st);
+             }},
+            {"statTarget",
+             [](const QByteArray& p) {
+                 EntryStat st;
+                 return statTarget(p, st);
+             }},
+            {"listDirectory",
+             [](const QByteArray& p) {
+                 QList<QByteArray> n;
+                 return listDirectory(p, n);
+             }},
+            {"listDirectoryStat",
+             [](const QByteArray& p) {
+                 QList<DirEntry> e;
+                 return listDirectoryStat(p, e);
+             }},
+            {"syncFileSystem", [](const QByteArray& p) { return syncFileSystem(p); }},
+            {"setMode", [](const QByteArray& p) { return setMode(p, 0700); }},
+            {"copyDirectoryAttributes",
+             [&](const QByteArray& p) { return copyDirectoryAttributes(p, at("dir/sub")); }},
+            {"isSameOrInside",
+             [&](const QByteArray& p) { return isSameOrInside(p, dir.identity) ? 0 : 1; }},
+            {"mountRootOf", [](const QByteArray& p) { return mountRootOf(p).isEmpty() ? 1 : 0; }},
+        };
+        const QByteArray cut = at("dir") + QByteArray("\0/x", 3);
+        for (const QByteArray& path :
+             {QByteArray(), at("dir") + '/', at("dir/sub") + "/.", at("dir/sub") + "/..", cut}) {
+            for (const auto& [what, call] : changing)
+                QVERIFY2(call(path) != 0, what + (" on " + path.toPercentEncoding("/")));
+        }
+        for (const QByteArray& path : {QByteArray(), cut}) {
+            for (const auto& [what, call] : reading)
+                QVERIFY2(call(path) != 0, what + (" on " + path.toPercentEncoding("/")));
+        }
+        QCOMPARE(namesIn(FRoot), QStringList({"dir", "fifo", "link", "src"}));
+        QCOMPARE(namesIn(at("dir")), QStringList({"file", "sub"}));
+        QCOMPARE(namesIn(at("dir/sub")), QStringList());
+        QCOMPARE(readFile(at("dir/file")), QByteArray("keep"));
+        QCOMPARE(snapshotOf(at("dir")).identity, dir.identity);
+    }
+
+    // A rename never merges two names of one file, and the fallbacks for file systems that
+    // refuse RENAME_NOREPLACE never replace anything either. Setup entries: "name=content"
+    // a file, "name@other" a hard link of other, "name/" a folder.
+    void renameNeverReplacesNorMergesLinks_data() {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("refused"); // what the kernel's renameat2 answers; 0: nothing
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QStringList>("after");
+        QTest::newRow("free name") << QStringList{"a=1"} << 0 << 0 << QStringList{"b"};
+        QTest::newRow("taken name")
+            << QStringList{"a=1", "b=2"} << 0 << int(EEXIST) << QStringList{"a", "b"};
+        QTest::newRow("two links of one file")
+            << QStringList{"a=1", "b@a"} << 0 << int(EEXIST) << QStringList{"a", "b"};
+        QTest::newRow("two links differing in case")
+            << QStringList{"a=1", "B@a"} << 0 << int(EEXIST) << QStringList{"a", "B"};
+        for (const int refused : {int(EINVAL), int(ENOSYS), int(EPERM)}) {
+            const QByteArray name = QByteArray(strerrorname_np(refused)) + ", ";
+            QTest::newRow(name + "free name")
+                << QStringList{"a=1"} << refused << 0 << QStringList{"b"};
+            QTest::newRow(name + "taken name")
+                << QStringList{"a=1", "b=2"} << refused << int(EEXIST) << QStringList{"a", "b"};
+            QTest::newRow(name + "two links of one file")
+                << QStringList{"a=1", "b@a"} << refused << int(EEXIST) << QStringList{"a", "b"};
+            QTest::newRow(name + "folder, free name")
+                << QStringList{"a/"} << refused << 0 << QStringList{"b"};
+            QTest::newRow(name + "folder onto an empty folder")
+                << QStringList{"a/", "b/"} << refused << int(EEXIST) << QStringList{"a", "b"};
+            QTest::newRow(name + "folder onto a file")
+                << QStringList{"a/", "b=2"} << refused << int(EEXIST) << QStringList{"a", "b"};
+        }
+    }
+    void renameNeverReplacesNorMergesLinks() {
+        QFETCH(QStringList, setup);
+        QFETCH(int, refused);
+        QFETCH(int, expected);
+        QFETCH(QStringList, after);
+        QMap<QString, QByteArray> contents;
+        for (const QString& entry : std::as_const(setup)) {
+            const QByteArray name = entry.left(1).toUtf8();
+            if (entry.endsWith(u'/')) {
+                QCOMPARE(::mkdir(at(name), 0755), 0);
+            } else if (entry.at(1) == u'@') {
+                QCOMPARE(::link(at(entry.mid(2).toUtf8()), at(name)), 0);
+                contents[name] = contents.value(entry.mid(2));
+            } else {
+                QVERIFY(writeFile(at(name), entry.mid(2).toUtf8()));
+                contents[name] = entry.mid(2).toUtf8();
+            }
+        }
+        const QString from = setup.first().left(1);
+        const QString to = after.contains(from) ? after.last() : after.first();
+        int calls = 0;
+        setFaultInjector([&](FaultPoint point, const QByteArray&) {
+            return point == FaultPoint::Rename && calls++ == 0 ? refused : 0;
+        });
+        QCOMPARE(renameNoReplace(at(from.toUtf8()), at(to.toUtf8())), expected);
+        QCOMPARE(namesIn(FRoot), after);
+        for (auto it = contents.cbegin(); it != contents.cend(); ++it) {
+            const QString now = expected == 0 && it.key() == from ? to : it.key();
+            QCOMPARE(readFile(at(now.toUtf8())), it.value());
+        }
+    }
+
+    // A replacement reaches its device before it takes the old file's place; a new file is
+    // not flushed (it replaces nothing, and cp does not flush either).
+    void replacementIsFlushedBeforeItTakesThePlace_data() {
+        QTest::addColumn<bool>("replace");
+        QTest::addColumn<int>("flushError");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("replacement")
+            << true << 0 << QStringList{"flush", "replace"} << QByteArray("new");
+        QTest::newRow("flush fails")
+            << true << int(EIO) << QStringList{"flush"} << QByteArray("old");
+        QTest::newRow("new file") << false << 0 << QStringList{} << QByteArray("new");
+    }
+    void replacementIsFlushedBeforeItTakesThePlace() {
+        QFETCH(bool, replace);
+        QFETCH(int, flushError);
+        QFETCH(QStringList, order);
+        QFETCH(QByteArray, result);
+        QVERIFY(writeFile(at("src"), "new"));
+        if (replace)
+            QVERIFY(writeFile(at("dst"), "old"));
+        const EntrySnapshot old = snapshotOf(at("dst"));
+        QStringList seen;
+        setFaultInjector([&](FaultPoint point, const QByteArray& path) {
+            if (path != at("dst"))
+                return 0;
+            if (point == FaultPoint::Flush)
+                return seen.append("flush"), flushError;
+            if (point == FaultPoint::Replace)
+                seen.append("replace");
+            return 0;
+        });
+        QCOMPARE(copyFile(at("src"), at("dst"), replace ? Placement::Replace : Placement::NoReplace,
+                          {}, nullptr, replace ? &old : nullptr),
+                 flushError);
+        QCOMPARE(seen, order);
+        QCOMPARE(readFile(at("dst")), result);
+        QCOMPARE(namesIn(FRoot), QStringList({"dst", "src"}));
+    }
+
+    // Whatever replaces or removes an entry checks, just before it acts, that the entry is
+    // still the version it was told about; a file changed underneath stays as it is.
+    void changedUnderneathIsNeverReplacedOrRemoved_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("inPlace"); // rewritten in place, or replaced by another file
+        for (const char* operation : {"copyFile", "copySymlink", "copyFifo", "renameReplace",
+                                      "removeEntry", "removeTree"}) {
+            QTest::newRow(QByteArray(operation) + ", rewritten") << QString(operation) << true;
+            QTest::newRow(QByteArray(operation) + ", replaced") << QString(operation) << false;
+        }
+        // A new copy that fails is removed only while its name still holds the file the copy
+        // created; a file someone put there meanwhile stays.
+        QTest::newRow("new copy, failed, replaced") << "new copy, failed" << false;
+    }
+    void changedUnderneathIsNeverReplacedOrRemoved() {
+        QFETCH(QString, operation);
+        QFETCH(bool, inPlace);
+        const QByteArray dst = at("dst");
+        QVERIFY(writeFile(at("src"), "new"));
+        QCOMPARE(::symlink("src", at("link")), 0);
+        QCOMPARE(::mkfifo(at("fifo"), 0644), 0);
+        const bool fresh = operation == "new copy, failed";
+        if (!fresh)
+            QVERIFY(writeFile(dst, "old"));
+        const EntrySnapshot old = snapshotOf(dst);
+        const FaultPoint point = operation.startsWith("remove") ? FaultPoint::Remove
+                                 : fresh                        ? FaultPoint::ReadData
+                                                                : FaultPoint::Replace;
+        bool struck = false;
+        setFaultInjector([&](FaultPoint at, const QByteArray& path) {
+            if (struck || at != point || (!fresh && path != dst))
+                return 0;
+            struck = true;
+            if (inPlace) {
+                QFile file(QFile::decodeName(dst));
+                file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+                file.write("changed");
+            } else {
+                writeFile(dst + ".user", "changed");
+                ::rename(dst + ".user", dst);
+            }
+            return fresh ? EIO : 0;
+        });
+        int error = -1;
+        if (operation == "copyFile" || fresh)
+            error = copyFile(at("src"), dst, fresh ? Placement::NoReplace : Placement::Replace, {},
+                             nullptr, fresh ? nullptr : &old);
+        else if (operation == "copySymlink")
+            error = copySymlink(at("link"), dst, nullptr, &old);
+        else if (operation == "copyFifo")
+            error = copyFifo(at("fifo"), dst, nullptr, &old);
+        else if (operation == "renameReplace")
+            error = renameReplace(at("src"), dst, old);
+        else if (operation == "removeEntry")
+            error = removeEntry(dst, old);
+        else if (operation == "removeTree")
+            error = removeTree(dst, {}, nullptr, &old);
+        QVERIFY(struck);
+        QCOMPARE(error, fresh ? int(EIO) : int(ESTALE));
+        QCOMPARE(readFile(dst), QByteArray("changed"));
+        QCOMPARE(namesIn(FRoot), QStringList({"dst", "fifo", "link", "src"}));
+        QCOMPARE(readFile(at("src")), QByteArray("new"));
     }
 
     void removeTreeKeepsLinkedAndMountedFolders() {

@@ -8,16 +8,6 @@
 
 using namespace platform;
 
-namespace {
-// Builds a string from UTF-16 code units; lone surrogates cannot be written as literals.
-QString units(std::initializer_list<char16_t> codes) {
-    QString s;
-    for (char16_t c : codes)
-        s.append(QChar(c));
-    return s;
-}
-} // namespace
-
 class TestNameMapping : public QObject {
     Q_OBJECT
 

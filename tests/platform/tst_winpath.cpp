@@ -1,4 +1,5 @@
 #include "platform/DriveMap.h"
+#include "platform/NameMappingProperties.h"
 #include "platform/WinPath.h"
 #include "support/DriveFixture.h"
 
@@ -9,16 +10,6 @@
 #include <unistd.h>
 
 using namespace platform;
-
-namespace {
-// Builds a string from UTF-16 code units; lone surrogates cannot be written as literals.
-QString units(std::initializer_list<char16_t> codes) {
-    QString s;
-    for (char16_t c : codes)
-        s.append(QChar(c));
-    return s;
-}
-} // namespace
 
 class TestWinPath : public QObject {
     Q_OBJECT
