@@ -1,6 +1,7 @@
 #include "filelist/TDirUpdater.h"
 
 #include "filelist/TRecordBuilder.h"
+#include "platform/FileAttributes.h"
 #include "platform/NameMapping.h"
 
 #include <QHash>
@@ -27,11 +28,18 @@ public:
         }
     }
 
+    // Most entries are unchanged: they are checked against the shown item without
+    // building a record.
     void Found(const FindRecord& found) {
-        TFileRec rec;
-        if (!FBuilder.Build(found, rec))
+        if (!FBuilder.Passes(found))
             return;
-        const auto it = FExact.constFind(rec.Name);
+        const auto it = FExact.constFind(found.name);
+        if (it != FExact.constEnd() && Unchanged(it.value(), found)) {
+            FSeen[size_t(it.value())] = true;
+            return;
+        }
+        TFileRec rec;
+        FBuilder.Build(found, rec, false);
         if (it == FExact.constEnd() || !Take(it.value(), rec))
             FUnmatched.push_back(std::move(rec));
     }
@@ -58,8 +66,10 @@ public:
                     }
                 }
             }
-            if (!taken)
+            if (!taken) {
+                FBuilder.Name(rec);
                 FResult.Added.push_back(std::move(rec));
+            }
         }
         for (size_t i = 0; i < FKnown.size(); ++i) {
             if (!FSeen[i])
@@ -70,6 +80,13 @@ public:
     }
 
 private:
+    bool Unchanged(int index, const FindRecord& found) const {
+        const TKnownItem& old = FKnown[size_t(index)];
+        const bool directory = found.attributes & FileAttributeDirectory;
+        return old.IsDirectory == directory && old.Attributes == found.attributes &&
+               old.LastWriteTime == found.lastWriteTime && (directory || old.Size == found.size);
+    }
+
     // Marks the known item as seen by rec and notes what changed; false when the kind
     // differs (then rec is a new item and the known one goes).
     bool Take(int index, TFileRec& rec) {
@@ -82,6 +99,8 @@ private:
         if (!nameChanged && !factsChanged && old.Attributes == rec.Attributes &&
             old.LastWriteTime == rec.LastWriteTime)
             return true;
+        if (nameChanged)
+            FBuilder.Name(rec);
         TItemChange change;
         change.Index = index;
         change.NameChanged = nameChanged;

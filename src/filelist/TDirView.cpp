@@ -515,25 +515,70 @@ void TDirView::ApplyVanished() {
 
 void TDirView::ApplyDifference(TUpdateResult& result) {
     bool changed = RemoveItems(result.Removed);
+    std::vector<int> changedIndexes;
     for (TItemChange& change : result.Changed) {
         // Removals shifted the indexes: count the removed ones below.
         const auto below =
             std::lower_bound(result.Removed.begin(), result.Removed.end(), change.Index);
-        ApplyChange(change.Index - int(below - result.Removed.begin()), change.Now,
-                    change.NameChanged);
+        const int index = change.Index - int(below - result.Removed.begin());
+        ApplyChange(index, change.Now, change.NameChanged);
+        changedIndexes.push_back(index);
         changed = true;
     }
     FilterByOwner(result.Added);
-    if (!result.Added.empty()) {
-        AppendItems(result.Added);
-        changed = true;
+    if (!FSortAfterUpdate || !InsertSorted(result.Added, changedIndexes)) {
+        if (!result.Added.empty()) {
+            AppendItems(result.Added);
+            changed = true;
+        }
+        if (changed && FSortAfterUpdate)
+            Sort();
+    } else {
+        changed = changed || !result.Added.empty();
     }
     if (!changed)
         return;
-    if (FSortAfterUpdate)
-        Sort();
     FocusTopWhenNone();
     emit OnDirUpdated();
+}
+
+// A sorted list takes a few new items each at its place, and keeps its order when the
+// changed items still stand between their neighbours: a full sort of 100,000 items would
+// hold the window for a noticeable time. False (nothing done) when a full sort is needed.
+bool TDirView::InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed) {
+    constexpr size_t kMaxPlaced = 256;
+    if (!CanCompareRecords(FSort) || added.size() + changed.size() > kMaxPlaced)
+        return false;
+    for (const int index : changed) {
+        if (!InOrder(index))
+            return false;
+    }
+    if (FItems.size() + added.size() > FItems.capacity())
+        FItems.reserve(FItems.size() + FItems.size() / 8 + added.size());
+    for (TFileRec& rec : added) {
+        if (!rec.NameKey)
+            ComputeNameKey(rec, FCollator);
+        // After equal items, as a stable sort of the appended item would place it.
+        const auto at = std::upper_bound(FItems.begin(), FItems.end(), rec,
+                                         [this](const TFileRec& a, const TFileRec& b) {
+                                             return CompareRecords(a, b, FSort) < 0;
+                                         });
+        const int index = int(at - FItems.begin());
+        ++FItemsVersion;
+        FFocusHint = -1;
+        emit ItemsAboutToBeInserted(index, index);
+        CountItem(rec);
+        FItems.insert(at, std::move(rec));
+        emit ItemsInserted();
+    }
+    return true;
+}
+
+bool TDirView::InOrder(int index) const {
+    const TFileRec& rec = FItems[size_t(index)];
+    if (index > 0 && CompareRecords(FItems[size_t(index - 1)], rec, FSort) > 0)
+        return false;
+    return index + 1 >= Count() || CompareRecords(rec, FItems[size_t(index + 1)], FSort) <= 0;
 }
 
 // indexes ascending. Few runs leave as row removals, so the view keeps its place without
@@ -899,8 +944,9 @@ void TDirView::ApplyOrder(const std::vector<quint32>& order) {
     ++FItemsVersion;
     FFocusHint = -1;
     emit OrderAboutToChange();
+    // Room for the items an update inserts, so that the first one does not move them all.
     std::vector<TFileRec> sorted;
-    sorted.reserve(FItems.size());
+    sorted.reserve(FItems.size() + FItems.size() / 16 + 16);
     std::vector<int> newIndexOfOld(FItems.size());
     for (size_t i = 0; i < order.size(); ++i) {
         sorted.push_back(std::move(FItems[order[i]]));

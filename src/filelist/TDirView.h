@@ -259,6 +259,8 @@ signals:
     void ItemsReset();
     void ItemsAboutToBeAppended(int first, int last);
     void ItemsAppended();
+    void ItemsAboutToBeInserted(int first, int last);
+    void ItemsInserted();
     void ItemsAboutToBeRemoved(int first, int last);
     void ItemsRemoved();
     void ItemsChanged(int first, int last);
@@ -286,6 +288,8 @@ private:
     void ApplyVanished();
     void ApplyDifference(TUpdateResult& result);
     bool RemoveItems(const std::vector<int>& indexes);
+    bool InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed);
+    bool InOrder(int index) const;
     void ApplyChange(int index, TFileRec& now, bool nameChanged);
     void UncountItem(TFileRec& rec);
     void RestoreState();

@@ -9,6 +9,9 @@ TDirViewModel::TDirViewModel(TDirView* view, QObject* parent)
     connect(view, &TDirView::ItemsAboutToBeAppended, this,
             [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     connect(view, &TDirView::ItemsAppended, this, [this] { endInsertRows(); });
+    connect(view, &TDirView::ItemsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(view, &TDirView::ItemsInserted, this, [this] { endInsertRows(); });
     connect(view, &TDirView::ItemsAboutToBeRemoved, this,
             [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
     connect(view, &TDirView::ItemsRemoved, this, [this] { endRemoveRows(); });

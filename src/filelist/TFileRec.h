@@ -22,6 +22,14 @@ enum TFileNameDisplay { fndStored, fndCap, fndNoCap, fndNice };
 
 // The record behind one item of a file list.
 struct TFileRec {
+    // Moves promise not to throw (the sort key's only copies a shared pointer), so that a
+    // growing list moves its 100,000 records instead of copying them.
+    TFileRec() = default;
+    TFileRec(const TFileRec&) = default;
+    TFileRec(TFileRec&&) noexcept = default;
+    TFileRec& operator=(const TFileRec&) = default;
+    TFileRec& operator=(TFileRec&&) noexcept = default;
+
     QString Name;        // the name as found on disk
     QString DisplayName; // the name as shown; shares Name's text when they are equal
     QString Ext;         // upper-cased, at most 5 characters, no dot; empty for directories

@@ -9,11 +9,15 @@ using namespace platform;
 TRecordBuilder::TRecordBuilder(const TLoadRequest& request)
     : FRequest(request), FCollator(MakeListCollator(request.CollationLocale)) {}
 
-bool TRecordBuilder::Build(const FindRecord& found, TFileRec& rec) {
+bool TRecordBuilder::Passes(const FindRecord& found) const {
+    if (found.attributes & FileAttributeDirectory)
+        return FRequest.ShowDirectories;
+    return FRequest.Filter.Accepts(found.name, found.attributes, found.size, found.lastWriteTime);
+}
+
+bool TRecordBuilder::Build(const FindRecord& found, TFileRec& rec, bool named) {
     const bool directory = found.attributes & FileAttributeDirectory;
-    if (directory ? !FRequest.ShowDirectories
-                  : !FRequest.Filter.Accepts(found.name, found.attributes, found.size,
-                                             found.lastWriteTime))
+    if (!Passes(found))
         return false;
     rec.Name = found.name;
     rec.Attributes = found.attributes;
@@ -27,7 +31,8 @@ bool TRecordBuilder::Build(const FindRecord& found, TFileRec& rec) {
     } else {
         rec.Ext = Interned(ExtensionOf(found.name));
     }
-    Name(rec);
+    if (named)
+        Name(rec);
     return true;
 }
 

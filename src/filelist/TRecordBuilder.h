@@ -13,8 +13,11 @@ public:
     explicit TRecordBuilder(const TLoadRequest& request);
 
     // False when the entry is not listed (filtered out, or a directory while directories
-    // are hidden).
-    bool Build(const platform::FindRecord& found, TFileRec& rec);
+    // are hidden). With named false the display name and collation key are left for Name:
+    // the key is the costly part, and an update needs it only for what changed.
+    bool Build(const platform::FindRecord& found, TFileRec& rec, bool named = true);
+    // Whether the entry is listed at all (the filters; directories while they are shown).
+    bool Passes(const platform::FindRecord& found) const;
     // The ".." entry with the directory's own attributes and time.
     TFileRec ParentEntry() const;
     // Computes the record's display name and collation key from its name.

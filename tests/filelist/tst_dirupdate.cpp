@@ -229,6 +229,24 @@ private slots:
             QCOMPARE(view.Item(bdoc).IsDirectory, !QFileInfo(path("c/b.doc")).isFile());
     }
 
+    // Sorted by size, a grown file moves to its new place; new files of any size land in
+    // theirs (checkInvariants checks the order).
+    void updateKeepsTheSortOrder() {
+        TDirView view;
+        Spies spies(view);
+        view.SetSort(scSize, true);
+        load(view, spies, QStringLiteral("C:\\"));
+        fx->makeFile(QStringLiteral("c/m.txt"), QByteArray(10000, 'm'));
+        fx->makeFile(QStringLiteral("c/n.txt"), QByteArray(50, 'n'));
+        update(view, spies);
+        QCOMPARE(view.Item(view.Count() - 1).Name, QStringLiteral("m.txt"));
+        QCOMPARE(view.IndexOf("n.txt") + 1, view.IndexOf("a.txt"));
+        fx->makeFile(QStringLiteral("c/o.txt"), QByteArray(7, 'o'));
+        update(view, spies);
+        QCOMPARE(view.IndexOf("o.txt") + 1, view.IndexOf("n.txt"));
+        QCOMPARE(view.TotalSize(), quint64(10000 + 50 + 7 + 100 + 5));
+    }
+
     void updateWithAMaskDropsWhatNoLongerMatches() {
         TDirView view;
         Spies spies(view);
