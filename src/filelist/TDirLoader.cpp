@@ -44,6 +44,10 @@ bool BuildRecycled(const TrashEntry& entry, const HostPathSnapshot& roots, TReco
 
 } // namespace
 
+bool IsExtraEntry(const TLoadRequest& request, const QString& name) {
+    return request.ExtraEntry && name.compare(request.ExtraEntry->name, Qt::CaseInsensitive) == 0;
+}
+
 TDirLoader::TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch,
                        DoneHandler onDone)
     : FReceiver(receiver), FOnBatch(std::move(onBatch)), FOnDone(std::move(onDone)),
@@ -89,14 +93,21 @@ void TDirLoader::Run(TLoadRequest request) {
 int TDirLoader::Enumerate(const TLoadRequest& request, TRecordBuilder& builder,
                           const std::function<void(TFileRec&)>& take) {
     if (!request.RecycleBin) {
-        return enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
+        bool extraOnDisk = false;
+        const int error = enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
             if (FCancel->load(std::memory_order_relaxed))
                 return false;
+            extraOnDisk = extraOnDisk || IsExtraEntry(request, found.name);
             TFileRec rec;
-            if (builder.Build(found, rec))
+            if (!IsLeftOut(request, found.name) && builder.Build(found, rec))
                 take(rec);
             return true;
         });
+        TFileRec rec;
+        if (error == 0 && request.ExtraEntry && !extraOnDisk &&
+            builder.Build(*request.ExtraEntry, rec))
+            take(rec);
+        return error;
     }
     for (const QByteArray& folder : request.TrashFolders) {
         const int error = readTrashFolder(folder, [&](const TrashEntry& entry) {

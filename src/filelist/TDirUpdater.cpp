@@ -141,12 +141,17 @@ TUpdateResult TDirUpdater::Compare(const TLoadRequest& request,
                                    const std::vector<TKnownItem>& known,
                                    const std::atomic<bool>& cancel) {
     TComparer comparer(request, known);
+    bool extraOnDisk = false;
     const int error = enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
         if (cancel.load(std::memory_order_relaxed))
             return false;
-        comparer.Found(found);
+        extraOnDisk = extraOnDisk || IsExtraEntry(request, found.name);
+        if (!IsLeftOut(request, found.name))
+            comparer.Found(found);
         return true;
     });
+    if (error == 0 && request.ExtraEntry && !extraOnDisk)
+        comparer.Found(*request.ExtraEntry);
     if (error != 0) {
         TUpdateResult failed;
         failed.Error = error;

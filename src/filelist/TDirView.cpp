@@ -8,8 +8,10 @@
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
 #include "platform/FileAttributes.h"
+#include "platform/FindFile.h"
 #include "platform/HostPathSnapshot.h"
 #include "platform/Locale.h"
+#include "platform/NameMapping.h"
 #include "platform/StockIconIndex.h"
 #include "platform/TrashFolders.h"
 #include "platform/Win32Error.h"
@@ -60,6 +62,40 @@ quint32 unreachableCode(const QString& path) {
     if (!letter.isNull() && DriveMap::instance().entry(letter))
         return ERROR_NOT_READY;
     return ERROR_PATH_NOT_FOUND;
+}
+
+// The hidden system folder "RECYCLED" that stands for the drive's trash in its root, dated
+// by its newest trash folder; nothing when the drive has no trash.
+std::optional<FindRecord> RecycleBinEntry(QChar letter) {
+    const QList<QByteArray> folders = trashFoldersOfDrive(letter);
+    if (folders.isEmpty())
+        return std::nullopt;
+    FindRecord entry;
+    entry.name = QStringLiteral("RECYCLED");
+    entry.attributes = FileAttributeDirectory | FileAttributeHidden | FileAttributeSystem;
+    for (const QByteArray& folder : folders) {
+        FindRecord facts;
+        if (statFindRecord(folder, facts) == 0)
+            entry.lastWriteTime = qMax(entry.lastWriteTime, facts.lastWriteTime);
+    }
+    return entry;
+}
+
+// The names of the trash folders in the drive's root (".Trash-1000", ".Trash"): RECYCLED
+// stands for them.
+QStringList TrashFolderNames(QChar letter, const QByteArray& hostRoot) {
+    QByteArray root = hostRoot;
+    if (!root.endsWith('/'))
+        root += '/';
+    QStringList names;
+    for (const QByteArray& folder : trashFoldersOfDrive(letter)) {
+        if (!folder.startsWith(root))
+            continue;
+        const QByteArray inRoot = folder.mid(root.size());
+        const qsizetype slash = inRoot.indexOf('/');
+        names.append(hostNameToWindows(slash < 0 ? inRoot : inRoot.left(slash)));
+    }
+    return names;
 }
 
 // The extensions of files that carry their own icon; a reload keeps their resolved icons.
@@ -317,6 +353,11 @@ TLoadRequest TDirView::MakeRequest(const QByteArray& hostDir) const {
     request.FileNameDisplay = FFileNameDisplay;
     request.DriveRoot = isBareDrive(FPath);
     request.ParentEntry = Path().size() > 2;
+    if (request.DriveRoot) {
+        const QChar letter = driveLetterOf(FPath);
+        request.ExtraEntry = RecycleBinEntry(letter);
+        request.LeftOut = TrashFolderNames(letter, hostDir);
+    }
     request.ParentTypeName = FTexts.ParentFolderType;
     request.CollationLocale = FLocale;
     return request;

@@ -143,7 +143,8 @@ public:
 
     // ---- Change watching ----
 
-    // The change monitor that watches the directory between loads (not owned), or nullptr.
+    // The change monitor that watches the directory between loads, or nullptr. Not owned:
+    // it must outlive the list or be replaced first.
     void SetDirWatch(TDirWatch* watch);
     bool WatchForChanges() const { return FWatchForChanges; }
     void SetWatchForChanges(bool value);

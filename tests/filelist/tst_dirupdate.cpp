@@ -474,6 +474,37 @@ private slots:
         QCOMPARE(names, expected);
     }
 
+    // A drive whose root has a trash shows it as the hidden system folder RECYCLED; an
+    // update keeps it, and it goes with the trash.
+    void driveRootShowsItsRecycleBin() {
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, QStringLiteral("C:\\"));
+        QCOMPARE(view.IndexOf(QStringLiteral("RECYCLED")), -1);
+
+        trashItem("old.txt", "old.txt", "2024-03-01T10:20:30");
+        load(view, spies, QStringLiteral("C:\\"));
+        const int bin = view.IndexOf(QStringLiteral("RECYCLED"));
+        QVERIFY(bin >= 0);
+        QVERIFY(view.Item(bin).IsRecycleBin);
+        QVERIFY(view.Item(bin).Attributes & FileAttributeHidden);
+        QCOMPARE(view.DirCount(), 2);
+
+        fx->makeFile(QStringLiteral("c/new.txt"));
+        update(view, spies);
+        QVERIFY(view.IndexOf(QStringLiteral("RECYCLED")) >= 0);
+        QVERIFY(view.IndexOf(QStringLiteral("new.txt")) >= 0);
+
+        const QByteArray trash =
+            fx->hostPath(QStringLiteral("c/.Trash-")) + QByteArray::number(qulonglong(getuid()));
+        removeFilesIn(trash + "/files");
+        removeFilesIn(trash + "/info");
+        QVERIFY(QDir(QFile::decodeName(trash)).removeRecursively());
+        fx->makeFile(QStringLiteral("c/newer.txt"));
+        update(view, spies);
+        QCOMPARE(view.IndexOf(QStringLiteral("RECYCLED")), -1);
+    }
+
     void recycleBinWithoutTrashListsOnlyTheParent() {
         TDirView view;
         Spies spies(view);
