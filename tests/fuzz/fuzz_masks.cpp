@@ -12,11 +12,19 @@
 
 namespace {
 
-// Code points, so that "?" takes a surrogate pair as one character as the matcher does.
+// Code points, so that "?" takes a surrogate pair as one character as the matcher does; a
+// lone surrogate (a host byte that is not UTF-8) is a character of its own, as it stands.
 std::vector<char32_t> codePoints(QStringView text) {
     std::vector<char32_t> points;
-    for (const char32_t c : text.toUcs4())
-        points.push_back(c);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            points.push_back(QChar::surrogateToUcs4(c, text.at(i + 1)));
+            ++i;
+        } else {
+            points.push_back(c.unicode());
+        }
+    }
     return points;
 }
 
