@@ -148,8 +148,12 @@ void TDirView::Load(const QString& path) {
 }
 
 void TDirView::Reload(bool keepIcons) {
-    if (FLoading)
+    if (FLoading) {
+        // The running load may have read the directory before the change that asks for
+        // this reload: it starts again (nothing to keep yet).
+        Load(FPath);
         return;
+    }
     if (!FUpdatesEnabled) {
         FUpdatePending = true;
         return;

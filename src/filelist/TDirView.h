@@ -63,8 +63,8 @@ public:
     // Loads the current path again and then focuses the item of the focused name (else the
     // top item, FocusMoved), selects again the items whose names were selected
     // (SelectionRestored) and, with keepIcons, gives files with their own icon the icon
-    // they had. Does nothing while a load runs; while updates are suspended it marks an
-    // update as pending. A list whose path is not valid loads plainly; a virtual-folder list
+    // they had. A running load starts again instead; while updates are suspended it marks
+    // an update as pending. A list whose path is not valid loads plainly; a virtual-folder list
     // lists its node again.
     void Reload(bool keepIcons = true);
     // Brings the list up to date with the disk after a change (also run by a new Mask and
