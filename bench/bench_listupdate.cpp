@@ -2,7 +2,8 @@
 // request (the change monitor's report after its settling delay) until the list shows the
 // change, against one platform enumeration of the folder in the same run, warm cache, best
 // of three. Also the longest gap of a 10 ms timer on the user-interface thread during the
-// updates: the window must stay responsive while the list catches up.
+// updates: the window must stay responsive while the list catches up. A second case adds
+// and removes 10,000 files at once (its time includes creating them).
 
 #include "BenchSupport.h"
 #include "filelist/TDirView.h"
@@ -124,6 +125,26 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the update did not show the change\n");
     std::printf("listupdate_100k_one_change ours=%.4f ref=%.4f ratio=%.2f max_ui_gap_ms=%lld\n",
                 ours, ref, ours / ref, static_cast<long long>(gaps.Longest()));
+    std::fflush(stdout);
+
+    // A burst: 10,000 files appear at once, and go again.
+    constexpr int kBurst = 10000;
+    TGapMeter burstGaps;
+    const double burst = seconds([&] {
+        for (int i = 0; i < kBurst; ++i)
+            createNamedFile(dir, "Burst " + QByteArray::number(i) + ".txt");
+        burstGaps.Start();
+        runUntil(view, &TDirView::OnDirUpdated, [&] { view.Update(); });
+        burstGaps.Stop();
+    });
+    wrong = wrong || view.Count() < kFiles + kBurst;
+    for (int i = 0; i < kBurst; ++i)
+        removeNamedFile(dir, "Burst " + QByteArray::number(i) + ".txt");
+    burstGaps.Start();
+    runUntil(view, &TDirView::OnDirUpdated, [&] { view.Update(); });
+    burstGaps.Stop();
+    std::printf("listupdate_100k_burst_10k ours=%.4f ref=%.4f ratio=%.2f max_ui_gap_ms=%lld\n",
+                burst, ref, burst / ref, static_cast<long long>(burstGaps.Longest()));
     std::fflush(stdout);
     return wrong ? 1 : 0;
 }

@@ -591,12 +591,16 @@ void TDirView::ApplyDifference(TUpdateResult& result) {
 // changed items still stand between their neighbours: a full sort of 100,000 items would
 // hold the window for a noticeable time. False (nothing done) when a full sort is needed.
 bool TDirView::InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed) {
-    constexpr size_t kMaxPlaced = 256;
-    if (!CanCompareRecords(FSort) || added.size() + changed.size() > kMaxPlaced)
+    if (!CanCompareRecords(FSort))
         return false;
     for (const int index : changed) {
         if (!InOrder(index))
             return false;
+    }
+    constexpr size_t kMaxPlaced = 256;
+    if (added.size() > kMaxPlaced) {
+        MergeSorted(added);
+        return true;
     }
     if (FItems.size() + added.size() > FItems.capacity())
         FItems.reserve(FItems.size() + FItems.size() / 8 + added.size());
@@ -617,6 +621,33 @@ bool TDirView::InsertSorted(std::vector<TFileRec>& added, const std::vector<int>
         emit ItemsInserted();
     }
     return true;
+}
+
+// Many new items: sorted among themselves, appended, and merged into the sorted list in one
+// pass, which costs a fraction of sorting everything again.
+void TDirView::MergeSorted(std::vector<TFileRec>& added) {
+    std::vector<TFileRec> sorted;
+    sorted.reserve(added.size());
+    for (const quint32 index : SortOrder(added, FSort, FCollator))
+        sorted.push_back(std::move(added[index]));
+    const size_t old = FItems.size();
+    AppendItems(sorted);
+    std::vector<quint32> order;
+    order.reserve(FItems.size());
+    size_t i = 0;
+    size_t j = old;
+    while (i < old && j < FItems.size()) {
+        // A new item goes after equal ones, as InsertSorted places it.
+        if (CompareRecords(FItems[j], FItems[i], FSort) < 0)
+            order.push_back(quint32(j++));
+        else
+            order.push_back(quint32(i++));
+    }
+    for (; i < old; ++i)
+        order.push_back(quint32(i));
+    for (; j < FItems.size(); ++j)
+        order.push_back(quint32(j));
+    ApplyOrder(order);
 }
 
 bool TDirView::InOrder(int index) const {

@@ -290,6 +290,7 @@ private:
     void ApplyDifference(TUpdateResult& result);
     bool RemoveItems(const std::vector<int>& indexes);
     bool InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed);
+    void MergeSorted(std::vector<TFileRec>& added);
     bool InOrder(int index) const;
     void ApplyChange(int index, TFileRec& now, bool nameChanged);
     void UncountItem(TFileRec& rec);

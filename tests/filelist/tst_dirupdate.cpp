@@ -245,6 +245,13 @@ private slots:
         update(view, spies);
         QCOMPARE(view.IndexOf("o.txt") + 1, view.IndexOf("n.txt"));
         QCOMPARE(view.TotalSize(), quint64(10000 + 50 + 7 + 100 + 5));
+
+        // Hundreds of new files at once are merged in rather than placed one by one.
+        for (int i = 0; i < 400; ++i)
+            fx->makeFile(QStringLiteral("c/p%1.txt").arg(i), QByteArray(i % 150, 'p'));
+        update(view, spies);
+        QCOMPARE(view.FileCount(), 5 + 400);
+        QCOMPARE(view.Item(view.Count() - 1).Name, QStringLiteral("m.txt"));
     }
 
     void updateWithAMaskDropsWhatNoLongerMatches() {
