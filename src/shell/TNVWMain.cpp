@@ -18,13 +18,18 @@
 #include "shell/settings/TOptions.h"
 #include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
+#include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
+#include "tree/ui/TDriveView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -114,7 +119,14 @@ void TNVWMain::CreateControls() {
     FRightPanel->addWidget(LV1View);
     FPanelRight2 = LV2View;
     FRightPanel->addWidget(FPanelRight2);
-    setCentralWidget(FRightPanel);
+    CreateTree();
+    FMainSplitter = new QSplitter(Qt::Horizontal, this);
+    FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
+    FMainSplitter->addWidget(TreeView1);
+    FMainSplitter->addWidget(FRightPanel);
+    FMainSplitter->setStretchFactor(1, 1);
+    FMainSplitter->setSizes({220, 680});
+    setCentralWidget(FMainSplitter);
 
     const QStringList panelNames{QStringLiteral("Laufwerk"), QStringLiteral("Inhalt"),
                                  QStringLiteral("Auswahl")};
@@ -132,7 +144,50 @@ void TNVWMain::CreateControls() {
     ConnectList(LV1);
     ConnectList(LV2);
     RegisterApplySteps();
+    AddApplyStep([this](const TOptions& o) { ApplyTreeOptions(o); });
+    FRefreshAction = new QAction(QStringLiteral("A&ktualisieren"), this);
+    FRefreshAction->setObjectName(QStringLiteral("Aktualisieren"));
+    FRefreshAction->setShortcut(Qt::Key_F5);
+    connect(FRefreshAction, &QAction::triggered, this, &TNVWMain::AktualisierenExecute);
+    addAction(FRefreshAction);
     resize(900, 600);
+}
+
+void TNVWMain::CreateTree() {
+    TreeView1 = new TDriveView(TDriveInfo::Instance(), platform::DriveMap::instance(), this);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    // Renaming in the tree waits for its wiring to the file engine; until then a label
+    // edit would change nothing.
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(TreeView1, &TDriveView::DirectoryChanged, this, &TNVWMain::TreeDirectoryChanged);
+    connect(TreeView1->Model(), &TDriveTreeModel::DiskChanged, this,
+            [this] { RefreshStatusBar(); });
+    // Another medium in a drive: the lists on it that the tree does not drive read it anew.
+    connect(TreeView1->Model(), &TDriveTreeModel::InsertedDiskChanged, this, [this](QChar drive) {
+        for (TDirView* list : {LV1, LV2})
+            if (list != FActiveList && list->Path().startsWith(QString(drive) + u':'))
+                list->Reload();
+    });
+    connect(TreeView1->Watcher(), &TTreeWatcher::OnChangePolling, this, [](QChar drive) {
+        qWarning("Laufwerk %c: wird mangels Überwachungsplätzen regelmäßig neu gelesen.",
+                 char(drive.unicode()));
+    });
+}
+
+void TNVWMain::ApplyTreeOptions(const TOptions& o) {
+    TDriveTreeModel* model = TreeView1->Model();
+    model->SetDimmHiddenDirs(o.HiddenGrey);
+    model->SetVolDisplayStyle(o.LongVolNames ? doLongPrettyName : doPrettyName);
+    model->SetAutoExpandDir(o.AutoExpandDir);
+    model->SetShowMessageBox(o.MessageBox);
+    model->SetFileNameDisplay(TNodeNameDisplay(qBound(0, o.FileNameDisplay, 3)));
+    model->SetShowNetwork(o.ShowNetwork);
+    TTreeWatcher* watcher = TreeView1->Watcher();
+    watcher->SetChangeInterval(o.Reload);
+    // Where watches run out, the disk is looked at as often as a change would be taken in.
+    watcher->SetPollInterval(o.Reload);
+    watcher->SetNoCheckDrives(o.NoCheckDrives);
+    TreeView1->setVisible(o.ShowDirWin);
 }
 
 TOxListView* TNVWMain::CreateFileWindow(TDirView* list, const QString& name) {
@@ -170,6 +225,8 @@ void TNVWMain::CompleteStartup() {
     const TCommandLineFirstPass first = CommandLineFirstPass(FArgs, DefaultIniFile(FProgramDir));
     FIniFileName = first.IniFile;
     FAutoViewStartFile = first.AutoViewStartFile;
+    TreeView1->Model()->RefreshDrives(false, dsDisplayName | TDriveTreeModel::kIncludeFloppies);
+    LV1->SetTreeLink(TreeView1);
     LoadAndApplySettings();
 
     const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
@@ -187,6 +244,7 @@ void TNVWMain::CompleteStartup() {
         FSplash->SetStatus(QStringLiteral("Dateien lesen"));
     SelectDirectory(start.Directory);
 
+    TreeView1->Watcher()->SetWatchDirectory(true);
     LV1->ResumeUpdates();
     if (SecondFileWinShown())
         LV2->ResumeUpdates();
@@ -200,16 +258,41 @@ void TNVWMain::CompleteStartup() {
 }
 
 void TNVWMain::SelectDirectory(const QString& directory) {
-    // The directory tree will select the directory's node here and drive the active
-    // list through its binding; until it exists the list is pointed at the directory.
-    // A directory that cannot be read gives way to its drive's root, and that to C:.
+    TDriveTreeModel* model = TreeView1->Model();
     QString root, rest;
     const bool rooted = platform::splitWindowsRoot(directory, &root, &rest);
     QString target = directory;
-    if (!rooted || !TDriveInfo::Instance().IsValid(directory.at(0).toUpper()) ||
-        !TDriveInfo::IsShellFolderReadable(target))
-        target = rooted && TDriveInfo::IsShellFolderReadable(root) ? root : QStringLiteral("C:\\");
-    FActiveList->SetPath(target);
+    if (!rooted || !TDriveInfo::Instance().IsValid(directory.at(0).toUpper()))
+        target = QStringLiteral("C:\\");
+    try {
+        // Looking the node up reads the drive and the folders on the way.
+        TTreeNode* node = model->FindNodeToPath(target);
+        if (!node || !TDriveInfo::IsShellFolderReadable(target)) {
+            const QChar drive = target.at(0).toUpper();
+            const bool rootReadable =
+                TDriveInfo::IsShellFolderReadable(QString(drive) + QStringLiteral(":\\"));
+            node = model->DriveRoot(rootReadable ? drive : QChar(u'C'));
+        }
+        if (!node)
+            return;
+        model->Expand(node);
+        // Expanding may read the disk: the node is taken again by its path.
+        TreeView1->SetDirectory(model->GetDirFullPath(node));
+    } catch (const ENorvaneError&) {
+        if (TTreeNode* c = model->DriveRoot(u'C'))
+            TreeView1->SelectNode(c);
+    }
+}
+
+void TNVWMain::TreeDirectoryChanged(const QString& path, bool driveReady) {
+    if (FActiveList->Path() != path || !driveReady) {
+        if (driveReady)
+            FActiveList->SetPath(path);
+        else
+            FActiveList->SetPathNoLoad(path);
+    }
+    UpdateCaption();
+    RefreshStatusBar();
 }
 
 void TNVWMain::showEvent(QShowEvent* event) {
@@ -221,7 +304,11 @@ void TNVWMain::showEvent(QShowEvent* event) {
 }
 
 void TNVWMain::FormShow() {
-    ViewOf(FActiveList)->setFocus();
+    // The tree when it is shown, else the active list; a start file takes the list's focus.
+    if (TreeView1->isVisible() && FStartFileName.isEmpty())
+        TreeView1->setFocus();
+    else
+        ViewOf(FActiveList)->setFocus();
     if (Options().WindowState == 2)
         setWindowState(windowState() | Qt::WindowMaximized);
     FShown = true;
@@ -315,6 +402,12 @@ void TNVWMain::DeviceChanged() {
         return;
     TDriveInfo& drives = TDriveInfo::Instance();
     drives.Load();
+    TDriveTreeModel* model = TreeView1->Model();
+    model->RefreshDrives(true, dsImageIndex | dsSize | dsDisplayName);
+    const QString remembered = FActiveList->Path();
+    if (!model->Selected() && !remembered.isEmpty())
+        if (TTreeNode* root = model->DriveRoot(remembered.at(0).toUpper()))
+            TreeView1->SelectNode(root);
     for (TDirView* list : {FActiveList, SecondFileWinShown() ? LV2 : nullptr}) {
         if (!list || list->Path().isEmpty())
             continue;
@@ -373,7 +466,15 @@ void TNVWMain::ListError(TDirView* list, const QString& path, quint32 code) {
 void TNVWMain::SetActiveList(TDirView* list) {
     if (list == FActiveList)
         return;
+    FActiveList->SetTreeLink(nullptr);
     FActiveList = list;
+    FActiveList->SetTreeLink(TreeView1);
+    // The tree follows the list when it holds its directory; otherwise the list goes to the
+    // tree's directory.
+    if (TreeView1->Model()->FindLoadedNode(list->Path()))
+        TreeView1->SetDirectory(list->Path());
+    else if (!TreeView1->Directory().isEmpty())
+        list->SetPath(TreeView1->Directory());
     UpdateCaption();
     RefreshStatusBar();
 }
@@ -395,6 +496,54 @@ TOxListView* TNVWMain::ViewOf(TDirView* list) const {
 
 bool TNVWMain::SecondFileWinShown() const {
     return Options().SecondFileWin;
+}
+
+// ---- Refresh ----
+
+void TNVWMain::AktualisierenExecute() {
+    if (FRefreshing)
+        return;
+    FRefreshing = true;
+    const auto done = qScopeGuard([this] { FRefreshing = false; });
+    TDriveTreeModel* model = TreeView1->Model();
+    if (Options().SimpleRefresh) {
+        if (TreeView1->hasFocus() && model->Selected())
+            model->ValidateDirectory(model->Selected());
+        else
+            FActiveList->Reload();
+        RefreshStatusBar();
+        return;
+    }
+    TDriveInfo& drives = TDriveInfo::Instance();
+    const QString listPath = FActiveList->Path();
+    if (!listPath.isEmpty() && listPath.at(0).isLetter())
+        drives.ReadDriveStatus(listPath.at(0).toUpper(), dsSize | dsDisplayName);
+    bool remote = false;
+    if (TTreeNode* selected = model->Selected()) {
+        const QChar drive = model->GetDrive(selected);
+        remote = drive == TDriveInfo::NetworkDrive || drives.Data(drive).DriveType == dtRemote;
+        drives.ReadDriveStatus(drive, dsSize | dsDisplayName);
+        if (drives.Data(drive).DriveReady || drive == TDriveInfo::NetworkDrive) {
+            model->ValidateDirectory(remote ? selected : model->RootNode(selected));
+        } else if (TTreeNode* root = model->DriveRoot(drive)) {
+            // ScanDrive takes the folders off a drive that is not ready.
+            model->ScanDrive(drive);
+            TreeView1->SelectNode(model->DriveRoot(drive) ? model->DriveRoot(drive) : root);
+        }
+    }
+    const QString treeDir = TreeView1->Directory();
+    if (!treeDir.isEmpty() && treeDir != FActiveList->Path())
+        FActiveList->SetPath(treeDir);
+    else
+        FActiveList->Reload();
+    if (SecondFileWinShown() && !LV2->Path().isEmpty())
+        LV2->Reload();
+    TTreeWatcher* watcher = TreeView1->Watcher();
+    if (!remote && watcher->WatchDirectory()) {
+        watcher->StopAllWatchThreads();
+        watcher->StartAllWatchThreads();
+    }
+    RefreshStatusBar();
 }
 
 // ---- Caption and status bar ----
@@ -498,6 +647,7 @@ void TNVWMain::PrepareClose() {
         return;
     FClosing = true;
     FUpdateTimer->stop();
+    TreeView1->Watcher()->SetWatchDirectory(false);
     const bool wasShown = FShown;
     FShown = false;
     // Only a window that had been shown completely knows what to save.

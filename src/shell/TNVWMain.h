@@ -11,7 +11,9 @@ class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
+class QAction;
 class TDirView;
+class TDriveView;
 class TOxListView;
 class TSplashWindow;
 struct TListSettings;
@@ -26,9 +28,9 @@ enum TMainWindowMessage : int {
     UM_QUICKVIEW_REFRESH = 0x400 + 0x14B,
 };
 
-// The main window: two file windows (LV1, LV2) over the drive table, the status bar, the
-// tray icon, and the program's spine from start-up (FormCreate, CompleteStartup,
-// FormShow) to shut-down (PrepareClose, FormDestroy).
+// The main window: the directory tree (TreeView1) on the left, which drives the active one
+// of two file windows (LV1, LV2), the status bar, the tray icon, and the program's spine from
+// start-up (FormCreate, CompleteStartup, FormShow) to shut-down (PrepareClose, FormDestroy).
 class TNVWMain : public QMainWindow {
     Q_OBJECT
 
@@ -46,6 +48,7 @@ public:
     // (1 OK ... 10 Yes to all).
     int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons);
 
+    TDriveView* TreeView1 = nullptr;
     TDirView* LV1 = nullptr;
     TDirView* LV2 = nullptr;
     TOxListView* LV1View = nullptr;
@@ -70,6 +73,14 @@ public:
     // with AddApplyStep, in order.
     void ApplyOptions();
     void AddApplyStep(std::function<void(const TOptions&)> step);
+
+    // The refresh command "A&ktualisieren" (F5): with SimpleRefresh, validates the tree's
+    // selection when the tree has the focus, else reloads the active list; otherwise
+    // re-reads the drive facts, validates the selected drive in the tree (only the
+    // selection on a network drive; a drive that is not ready loses its folders), points
+    // the active list at the tree's directory or reloads it, reloads the second list and
+    // restarts the tree's watching. Ignored while a refresh runs.
+    void AktualisierenExecute();
 
 signals:
     // The start file was looked up (found or not) and the start-up is complete.
@@ -100,8 +111,14 @@ private:
     void ConnectList(TDirView* list);
     void InstallApplicationHooks();
     void ShowException(const std::exception& e);
-    // Where the tree will drive the active list, the directory is set directly for now.
+    void CreateTree();
+    void ApplyTreeOptions(const TOptions& o);
+    // Selects the directory's node in the tree, which points the active list at it. A
+    // directory that cannot be read gives way to its drive's root, and that to C:.
     void SelectDirectory(const QString& directory);
+    // The tree's selection changed: the active list loads the path, or only takes it when
+    // the drive is not ready.
+    void TreeDirectoryChanged(const QString& path, bool driveReady);
     void DeviceChanged();
     void ApplyTray();
     void RestoreFromTray();
@@ -130,7 +147,10 @@ private:
     bool FFormShowDone = false;
     int FErrorCount = 0;
     TDirView* FActiveList = nullptr;
+    QSplitter* FMainSplitter = nullptr;
     QSplitter* FRightPanel = nullptr;
+    QAction* FRefreshAction = nullptr;
+    bool FRefreshing = false;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

@@ -184,6 +184,20 @@ QVariant TDriveTreeModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+Qt::ItemFlags TDriveTreeModel::flags(const QModelIndex& index) const {
+    Qt::ItemFlags result = QAbstractItemModel::flags(index);
+    if (CanEditLabel(NodeOf(index)))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool TDriveTreeModel::CanEditLabel(const TTreeNode* node) const {
+    if (!node || node->IsTopLevel() || node->Data.IsRecycleBin || node->Data.ShellItem ||
+        (node->Data.Attr & platform::FileAttributeSystem))
+        return false;
+    return GetDisplayName(node).toUpper() == node->Data.DirName.toUpper();
+}
+
 bool TDriveTreeModel::canFetchMore(const QModelIndex& parent) const {
     const TTreeNode* node = NodeOf(parent);
     return node && node->HasButton && !node->Data.Scanned;
@@ -1207,4 +1221,39 @@ qint64 TDriveTreeModel::ReadDirSize(TTreeNode* node) const {
     if (bytes >= 0)
         node->Data.DirSize = bytes;
     return qMax<qint64>(bytes, 0);
+}
+
+// ---- Copying ----
+
+std::unique_ptr<TTreeNode> TDriveTreeModel::CloneNode(const TTreeNode& source, TTreeNode* parent) {
+    auto node = std::make_unique<TTreeNode>();
+    node->Data = source.Data;
+    node->Parent = parent;
+    node->Row = source.Row;
+    node->HasButton = source.HasButton;
+    node->Children.reserve(source.Children.size());
+    for (const auto& child : source.Children)
+        node->Children.push_back(CloneNode(*child, node.get()));
+    return node;
+}
+
+void TDriveTreeModel::CloneFrom(const TDriveTreeModel& other) {
+    if (&other == this)
+        return;
+    beginResetModel();
+    FSelected = nullptr;
+    FTop.clear();
+    for (size_t slot = 0; slot < FDrives.size(); ++slot) {
+        FDrives[slot] = other.FDrives[slot];
+        FDrives[slot].RootNode = nullptr;
+    }
+    for (const auto& root : other.FTop) {
+        FTop.push_back(CloneNode(*root, nullptr));
+        StatusOf(DriveOfRoot(FTop.back().get())).RootNode = FTop.back().get();
+    }
+    FLastPath = other.FLastPath;
+    FLastReady = other.FLastReady;
+    if (other.FSelected)
+        FSelected = FindLoadedNode(other.GetDirFullPath(other.FSelected));
+    endResetModel();
 }

@@ -70,6 +70,8 @@ public:
     // True when the node shows an expand button or has children.
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Editable exactly where CanEditLabel allows it.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A node that shows a button but was not read yet.
     bool canFetchMore(const QModelIndex& parent) const override;
     // A view expanding a node: goes through Expand like every other way of expanding.
@@ -134,6 +136,10 @@ public:
     // Takes a listing read for node (by ReadSubDirectories) into the tree: the one place
     // where read results are merged, whichever thread read them.
     void ApplyListing(TTreeNode* node, const TSubDirListing& listing);
+    // Whether the node's label may be edited (renamed): not a drive or network root, not a
+    // recycle bin, not a system directory, and only while its text is its name (letter case
+    // aside): a text decorated with a size is not edited.
+    bool CanEditLabel(const TTreeNode* node) const;
     // Sets Bold and tells the views through BoldRole.
     void SetBoldDraw(TTreeNode* node, bool bold);
     // Sum of the sizes of the files in the node's directory, read on first use.
@@ -157,6 +163,14 @@ public:
     // Selects the node of path or, when it does not exist, of its deepest existing
     // ancestor. Returns the node selected, or nullptr.
     TTreeNode* SetDirectory(const QString& path);
+
+    // ---- Copying ----
+
+    // Takes over another model's nodes with their data, the drive status and the selection,
+    // as the folder dialog starts from the main tree. Every node pointer of the copy is its
+    // own (the status' RootNode included); the other model's reader, remote queries and
+    // properties stay where they are, and no signal of a selection change is emitted.
+    void CloneFrom(const TDriveTreeModel& other);
 
     // ---- Paths and texts; each raises ENodeNotAssigned for no node ----
 
@@ -256,6 +270,7 @@ private:
     TTreeNode* ShareNode(const QString& server, const QString& share) const;
     void ReportReadError(TTreeNode* node, int error);
     qint64 ReadDirSize(TTreeNode* node) const;
+    static std::unique_ptr<TTreeNode> CloneNode(const TTreeNode& source, TTreeNode* parent);
     void NotifyAllTexts();
     void NotifyTexts(TTreeNode* parent);
 

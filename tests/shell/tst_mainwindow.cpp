@@ -7,8 +7,13 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
+#include "tree/TDiscMonitor.h"
 #include "tree/TDriveInfo.h"
+#include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
+#include "tree/ui/TDriveView.h"
 
+#include <QAction>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
@@ -164,6 +169,117 @@ private slots:
         window->close();
         window.reset();
         QVERIFY(!QFile::exists(QFile::decodeName(temp)));
+    }
+
+    void treeSelectsTheStartDirectoryAndDrivesTheActiveList() {
+        auto window = start({QStringLiteral("c:\\t")});
+        auto* tree = window->findChild<TDriveView*>(QStringLiteral("TreeView1"));
+        QVERIFY(tree && tree->isVisible());
+        QCOMPARE(tree->Directory(), QStringLiteral("C:\\T"));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+        // The user picks a folder in the tree: the active list loads it, the caption follows.
+        tree->setCurrentIndex(
+            tree->Model()->IndexOf(tree->Model()->FindNodeToPath(QStringLiteral("C:\\T\\DATA"))));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T\\DATA"));
+        QTRY_COMPARE(window->LV1->Count(), 4);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        QVERIFY(window->LV2->Path() != QStringLiteral("C:\\T\\DATA"));
+    }
+
+    void treeHasTheFocusUnlessAStartFileIsGiven() {
+        auto window = start({QStringLiteral("C:\\T")});
+        QCOMPARE(window->focusWidget(), window->TreeView1);
+        window.reset();
+        window = start({QStringLiteral("C:\\T\\DATA\\README.TXT")});
+        QCOMPARE(window->focusWidget(), window->LV1View);
+    }
+
+    void ejectedDiscSelectedInTheTreeIsNotReady() {
+        fx->writeMap("[C]\nPath=c\n[D]\nPath=cd\nType=cdrom\n");
+        DriveMap::instance().reload();
+        TDriveInfo::Instance().Load();
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveView* tree = window->TreeView1;
+        QSignalSpy mapChanged(&DriveMap::instance(), &DriveMap::changed);
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n");
+        QVERIFY(mapChanged.wait(5000));
+        tree->SelectNode(tree->Model()->DriveRoot(u'D'));
+        QCOMPARE(window->LV1->Path(), QStringLiteral("D:\\"));
+        QCOMPARE(window->LV1->Count(), 0);
+        QTRY_COMPARE(window->StatusText(0), QStringLiteral("Laufwerk D: nicht bereit."));
+        QCOMPARE(log(), QStringLiteral("BEEP\tError\n"));
+    }
+
+    void driveAddedToTheMapAppearsInTheTree() {
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QVERIFY(!model->DriveRoot(u'R'));
+        QSignalSpy mapChanged(&DriveMap::instance(), &DriveMap::changed);
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n[R]\nPath=ram\nType=ramdisk\n");
+        QVERIFY(mapChanged.wait(5000));
+        QVERIFY(model->DriveRoot(u'R'));
+        QCOMPARE(window->TreeView1->Directory(), QStringLiteral("C:\\T"));
+        fx->writeMap("[C]\nPath=c\n[D]\nType=cdrom\n");
+        QVERIFY(mapChanged.wait(5000));
+        QVERIFY(!model->DriveRoot(u'R'));
+    }
+
+    void folderMadeOutsideAppearsInTheTree() {
+        auto window = start({QStringLiteral("C:\\T")});
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QVERIFY(window->TreeView1->Watcher()->WatchThreadActive(u'C'));
+        // The first report of a monitor says that its watch is armed.
+        QTRY_VERIFY(window->TreeView1->Watcher()->Monitor(u'C')->ReportsSent() > 0);
+        QSignalSpy detected(window->TreeView1->Watcher(), &TTreeWatcher::OnChangeDetected);
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        QVERIFY(detected.wait(5000));
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+    }
+
+    void refreshCommandBringsTreeAndListInLine() {
+        auto window = start({QStringLiteral("C:\\T")});
+        window->TreeView1->Watcher()->SetWatchDirectory(false);
+        TDriveTreeModel* model = window->TreeView1->Model();
+        const int before = window->LV1->Count();
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        QVERIFY(QDir().rmdir(fx->path(QStringLiteral("c/T/DATA/Sub"))) ||
+                QDir(fx->path(QStringLiteral("c/T/DATA/Sub"))).removeRecursively());
+        auto* refresh = window->findChild<QAction*>(QStringLiteral("Aktualisieren"));
+        QVERIFY(refresh);
+        QCOMPARE(refresh->text(), QStringLiteral("A&ktualisieren"));
+        QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+        refresh->trigger();
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+        QVERIFY(!model->FindLoadedNode(QStringLiteral("C:\\T\\DATA\\Sub")));
+        QTRY_COMPARE(window->LV1->Count(), before + 1);
+    }
+
+    void simpleRefreshTakesWhatHasTheFocus_data() {
+        QTest::addColumn<bool>("treeFocused");
+        QTest::newRow("tree") << true;
+        QTest::newRow("list") << false;
+    }
+    void simpleRefreshTakesWhatHasTheFocus() {
+        QFETCH(bool, treeFocused);
+        auto window = start({QStringLiteral("C:\\T")});
+        window->TreeView1->Watcher()->SetWatchDirectory(false);
+        Options().SimpleRefresh = true;
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        if (treeFocused)
+            window->TreeView1->setFocus();
+        else
+            window->LV1View->setFocus();
+        QTRY_VERIFY(treeFocused ? window->TreeView1->hasFocus() : window->LV1View->hasFocus());
+        const int before = window->LV1->Count();
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
+        window->findChild<QAction*>(QStringLiteral("Aktualisieren"))->trigger();
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QCOMPARE(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")) != nullptr, treeFocused);
+        if (!treeFocused)
+            QTRY_COMPARE(window->LV1->Count(), before + 1);
+        else
+            QCOMPARE(window->LV1->Count(), before);
     }
 
     void accessErrorsAreReported() {

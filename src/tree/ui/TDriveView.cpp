@@ -1,0 +1,264 @@
+#include "tree/ui/TDriveView.h"
+
+#include "platform/ENorvaneError.h"
+#include "platform/StockIconIndex.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StockIcons.h"
+#include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// The characters no folder name may hold, in the order the error text lists them.
+const QString kInvalidNameChars = QStringLiteral("\\/:*?\"<>|");
+
+QString withoutInvalidChars(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text)
+        if (!kInvalidNameChars.contains(c))
+            result.append(c);
+    return result;
+}
+
+// Draws what the model says of a node beyond its text: bold, dimmed for hidden
+// directories, the compressed colour, and the icon of its image index.
+class TDriveViewDelegate : public QStyledItemDelegate {
+public:
+    explicit TDriveViewDelegate(TDriveView* view) : QStyledItemDelegate(view), FView(view) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(TDriveTreeModel::BoldRole).toBool())
+            option->font.setBold(true);
+        if (index.data(TDriveTreeModel::DimmedRole).toBool())
+            option->palette.setColor(QPalette::Text,
+                                     option->palette.color(QPalette::Disabled, QPalette::Text));
+        else if (index.data(TDriveTreeModel::CompressedRole).toBool())
+            option->palette.setColor(QPalette::Text, FView->CompressedColor());
+        int image = index.data(TDriveTreeModel::ImageIndexRole).toInt();
+        if (image == platform::IconFolder && (option->state & QStyle::State_Selected))
+            image = platform::IconFolderOpen;
+        option->icon = platform::IconList::instance().icon(image);
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            line->setAccessibleName(QStringLiteral("Verzeichnisname"));
+            QObject::connect(line, &QLineEdit::textEdited, line, [line](const QString& text) {
+                const QString clean = withoutInvalidChars(text);
+                if (clean == text)
+                    return;
+                platform::messageBeep(platform::MessageError);
+                const int cursor = line->cursorPosition() - int(text.size() - clean.size());
+                line->setText(clean);
+                line->setCursorPosition(qMax(0, cursor));
+            });
+        }
+        return editor;
+    }
+
+    // The model is not written: the view reports the new name, and the owner renames.
+    void setModelData(QWidget* editor, QAbstractItemModel*,
+                      const QModelIndex& index) const override {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            const_cast<TDriveView*>(FView)->EditLabel(FView->Model()->NodeOf(index), line->text());
+    }
+
+private:
+    TDriveView* FView;
+};
+
+} // namespace
+
+TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* parent)
+    : QTreeView(parent) {
+    FModel = new TDriveTreeModel(info, map, this);
+    FWatcher = new TTreeWatcher(*FModel, map, this);
+    setModel(FModel);
+    setHeaderHidden(true);
+    setItemDelegate(new TDriveViewDelegate(this));
+    setEditTriggers(EditKeyPressed);
+    setSelectionMode(SingleSelection);
+    setExpandsOnDoubleClick(true);
+    setAccessibleName(QStringLiteral("Verzeichnisse"));
+    connect(FModel, &TDriveTreeModel::ExpansionChanged, this, &TDriveView::ModelExpansionChanged);
+    connect(FModel, &TDriveTreeModel::DirectoryChanged, this, &TDriveView::ModelDirectoryChanged);
+    connect(FModel, &TDriveTreeModel::DriveNotReady, this,
+            [] { platform::messageBeep(platform::MessageError); });
+    connect(this, &QTreeView::expanded, this, &TDriveView::ViewExpanded);
+    connect(this, &QTreeView::collapsed, this, &TDriveView::ViewCollapsed);
+}
+
+TDriveView::~TDriveView() {
+    // The monitors stop before the model they report on is destroyed.
+    delete FWatcher;
+    FWatcher = nullptr;
+}
+
+QString TDriveView::Directory() const {
+    return FModel->Directory();
+}
+
+TTreeNode* TDriveView::SetDirectory(const QString& path) {
+    TTreeNode* node = FModel->SetDirectory(path);
+    ShowSelection();
+    return node;
+}
+
+void TDriveView::SelectNode(TTreeNode* node) {
+    FModel->Select(node);
+    ShowSelection();
+}
+
+bool TDriveView::ExpandNode(TTreeNode* node) {
+    return node && FModel->Expand(node);
+}
+
+void TDriveView::CloneFrom(const TDriveView& other) {
+    FModel->CloneFrom(*other.FModel);
+    QScopedValueRollback guard(FSyncing, FSyncing + 1);
+    ShowExpansion({});
+    if (TTreeNode* node = FModel->Selected())
+        selectionModel()->setCurrentIndex(FModel->IndexOf(node),
+                                          QItemSelectionModel::ClearAndSelect);
+}
+
+// Expands the view's rows below parent as the model's nodes say.
+void TDriveView::ShowExpansion(const QModelIndex& parent) {
+    for (int row = 0; row < FModel->rowCount(parent); ++row) {
+        const QModelIndex index = FModel->index(row, 0, parent);
+        const TTreeNode* node = FModel->NodeOf(index);
+        if (node && node->Data.Expanded) {
+            setExpanded(index, true);
+            ShowExpansion(index);
+        }
+    }
+}
+
+void TDriveView::EditLabel(TTreeNode* node, const QString& text) {
+    if (!node || text.isEmpty() || text == node->Data.DirName)
+        return;
+    if (withoutInvalidChars(text) != text) {
+        QString message = QStringLiteral("Verzeichnisname enthält ungültige Zeichen: ");
+        for (const QChar c : kInvalidNameChars)
+            message += u' ' + QString(c);
+        throw EInvalidDirName(message);
+    }
+    emit RenameRequested(FModel->GetDirFullPath(node), text);
+}
+
+void TDriveView::SetCompressedColor(const QColor& color) {
+    FCompressedColor = color;
+    viewport()->update();
+}
+
+std::optional<bool> TDriveView::IsRecycleBin(const QString& path) const {
+    return FModel->IsRecycleBin(path);
+}
+
+void TDriveView::SetHasNoChildren(const QString& path) {
+    FModel->SetHasNoChildren(path);
+}
+
+void TDriveView::ShowSelection() {
+    if (TTreeNode* node = FModel->Selected())
+        scrollTo(FModel->IndexOf(node));
+}
+
+// ---- Expansion: the model decides, the view follows ----
+
+void TDriveView::ModelExpansionChanged(const QModelIndex& index, bool expanded) {
+    if (!index.isValid() || isExpanded(index) == expanded)
+        return;
+    QScopedValueRollback guard(FSyncing, FSyncing + 1);
+    setExpanded(index, expanded);
+}
+
+// Also while the view is brought in line: scrolling to a new current node expands its
+// parents in the view, and the model must hear of it.
+void TDriveView::ViewExpanded(const QModelIndex& index) {
+    TTreeNode* node = FModel->NodeOf(index);
+    if (!node || node->Data.Expanded)
+        return;
+    // The node may be gone after the model's answer (a drive reset): look it up again.
+    const QPersistentModelIndex kept(index);
+    if (!FModel->Expand(node) && kept.isValid()) {
+        QScopedValueRollback guard(FSyncing, FSyncing + 1);
+        collapse(kept);
+    }
+}
+
+void TDriveView::ViewCollapsed(const QModelIndex& index) {
+    if (TTreeNode* node = FModel->NodeOf(index))
+        FModel->Collapse(node);
+}
+
+// ---- Selection: the view's current node and the model's selection ----
+
+void TDriveView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (FSyncing)
+        return;
+    if (TTreeNode* node = FModel->NodeOf(current); node && node != FModel->Selected())
+        FModel->Select(node);
+}
+
+void TDriveView::ModelDirectoryChanged(const QString& path, bool driveReady) {
+    if (TTreeNode* node = FModel->Selected()) {
+        const QModelIndex index = FModel->IndexOf(node);
+        if (index != currentIndex()) {
+            QScopedValueRollback guard(FSyncing, FSyncing + 1);
+            selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        }
+    }
+    emit DirectoryChanged(path, driveReady);
+}
+
+// ---- Keys ----
+
+void TDriveView::CollapseSubtree(TTreeNode* node) {
+    for (const auto& child : node->Children)
+        if (child->Data.Expanded)
+            CollapseSubtree(child.get());
+    FModel->Collapse(node);
+}
+
+void TDriveView::keyPressEvent(QKeyEvent* event) {
+    TTreeNode* node = FModel->NodeOf(currentIndex());
+    if (!node || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (node->Data.Expanded)
+            FModel->Collapse(node);
+        else
+            FModel->Expand(node);
+        break;
+    case Qt::Key_Asterisk:
+        FModel->Expand(node);
+        ShowSelection();
+        break;
+    case Qt::Key_Slash:
+        CollapseSubtree(node);
+        ShowSelection();
+        break;
+    default:
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "filelist/TDirTreeLink.h"
+
+#include <QColor>
+#include <QTreeView>
+
+class TDriveInfo;
+class TDriveTreeModel;
+class TTreeWatcher;
+struct TTreeNode;
+
+namespace platform {
+class DriveMap;
+}
+
+// The directory tree widget (TreeView1 of the main window): a tree view over its own
+// TDriveTreeModel with the tree's change watching (TTreeWatcher). Every way of expanding a
+// node (click, keys, double click, a view fetching rows) goes through the model's Expand,
+// and a node the model refuses is collapsed again. The view's current node and the model's
+// selection follow each other; selecting a drive that is not ready beeps. Nodes are drawn
+// bold, dimmed or in CompressedColor as the model says, with icons from the process-wide
+// icon list, and read through the accessibility tree by their texts and expanded state.
+//
+// Keys: Enter and space toggle the current node, "*" expands it and "/" collapses its
+// subtree, both keeping it in view; F2 edits the label where the model allows it
+// (CanEditLabel). The edit starts with the name on disk; typing one of \ / : * ? " < > |
+// beeps and is discarded. The view renames nothing itself: a changed name is reported
+// through RenameRequested, and the owner has the file engine carry it out.
+//
+// As the linked file list's TDirTreeLink it answers from the model's nodes.
+class TDriveView : public QTreeView, public TDirTreeLink {
+    Q_OBJECT
+
+public:
+    // info and map must outlive the view. The drive roots are built by RefreshDrives.
+    TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* parent = nullptr);
+    ~TDriveView() override;
+
+    TDriveTreeModel* Model() const { return FModel; }
+    TTreeWatcher* Watcher() const { return FWatcher; }
+
+    // The selected directory (GetDirFullPath), empty without a selection.
+    QString Directory() const;
+    // Selects the node of path or of its deepest existing ancestor and scrolls it into
+    // view. Returns the node selected, or nullptr.
+    TTreeNode* SetDirectory(const QString& path);
+    // Selects node (the model's Select) and scrolls it into view.
+    void SelectNode(TTreeNode* node);
+    // Expands node through the model; false when the model refuses.
+    bool ExpandNode(TTreeNode* node);
+
+    // Takes over the other tree's nodes, drive status and selection (the folder dialog's
+    // start), with the nodes expanded as there. The change watching is not copied: this
+    // tree's own stays as it is, off unless switched on.
+    void CloneFrom(const TDriveView& other);
+
+    // The end of a label edit with text: nothing for an empty or unchanged text; a text with
+    // a character no name may hold raises EInvalidDirName ("Verzeichnisname enthält
+    // ungültige Zeichen:" and the nine characters); otherwise RenameRequested.
+    void EditLabel(TTreeNode* node, const QString& text);
+
+    // Text colour of compressed directories [blue].
+    QColor CompressedColor() const { return FCompressedColor; }
+    void SetCompressedColor(const QColor& color);
+
+    // TDirTreeLink
+    std::optional<bool> IsRecycleBin(const QString& path) const override;
+    void SetHasNoChildren(const QString& path) override;
+
+signals:
+    // The selection changed or was selected again: the owner points the linked list at
+    // path, reading it only when driveReady.
+    void DirectoryChanged(const QString& path, bool driveReady);
+    // The user renamed the folder at path (GetDirFullPath) to newName in its label.
+    void RenameRequested(const QString& path, const QString& newName);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
+private:
+    void ModelExpansionChanged(const QModelIndex& index, bool expanded);
+    void ViewExpanded(const QModelIndex& index);
+    void ViewCollapsed(const QModelIndex& index);
+    void ModelDirectoryChanged(const QString& path, bool driveReady);
+    void ShowSelection();
+    void CollapseSubtree(TTreeNode* node);
+    void ShowExpansion(const QModelIndex& parent);
+
+    TDriveTreeModel* FModel;
+    TTreeWatcher* FWatcher;
+    QColor FCompressedColor = Qt::blue;
+    // Set while the view is brought in line with the model, so that the view's own signals
+    // are not taken as the user's intent.
+    int FSyncing = 0;
+};
