@@ -1,4 +1,5 @@
 #include "DirViewChecks.h"
+#include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
 #include "filelist/TDirWatch.h"
 #include "filelist/TVirtualNode.h"
@@ -382,6 +383,24 @@ private slots:
         QVERIFY(waitForSignals(spies.detected));
         QVERIFY(waitForSignals(spies.updated, 2));
         QVERIFY(view.IndexOf("new.txt") >= 0);
+    }
+
+    // The whole way: the monitor sees a new file, the timer settles, the list updates.
+    void monitoredListShowsANewFile() {
+        TDirView view;
+        Spies spies(view);
+        auto* watch = new TDirMonitorWatch(&view);
+        QSignalSpy started(&watch->Monitor(), &TDiscMonitor::OnStarted);
+        view.SetChangeInterval(50);
+        view.SetWatchForChanges(true);
+        load(view, spies, QStringLiteral("C:\\Sub"));
+        QVERIFY(watch->Monitor().Active());
+        QVERIFY(waitForSignals(started));
+        fx->makeFile(QStringLiteral("c/Sub/neu.txt"), "neu");
+        QVERIFY(waitForSignals(spies.detected));
+        QVERIFY(waitForSignals(spies.updated, 2));
+        QVERIFY(view.IndexOf(QStringLiteral("neu.txt")) >= 0);
+        QCOMPARE(spies.loaded.count(), 1);
     }
 
     void watchRunsBetweenLoadsOnWatchedDrivesOnly() {
