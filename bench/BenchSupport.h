@@ -26,3 +26,17 @@ inline bool createEmptyFiles(const QByteArray& dir, int count) {
     ::close(dirFd);
     return true;
 }
+
+// Creates or removes one file in dir; false on failure.
+inline bool createNamedFile(const QByteArray& dir, const QByteArray& name) {
+    const QByteArray path = dir + '/' + name;
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+inline bool removeNamedFile(const QByteArray& dir, const QByteArray& name) {
+    return ::unlink((dir + '/' + name).constData()) == 0;
+}

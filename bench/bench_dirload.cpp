@@ -128,12 +128,17 @@ int main(int argc, char** argv) {
            }),
            ours);
     view.SetSort(scName, true);
+    // A new mask brings the loaded list up to date without a load: until OnDirUpdated.
     bool narrow = false;
     report("dirload_100k_mask_change", best([&] {
                narrow = !narrow;
-               runUntilLoaded(view, [&] {
-                   view.SetMask(narrow ? QStringLiteral("*0.txt") : QStringLiteral("*.*"));
-               });
+               QEventLoop loop;
+               const QMetaObject::Connection done =
+                   QObject::connect(&view, &TDirView::OnDirUpdated, &loop, &QEventLoop::quit);
+               view.SetMask(narrow ? QStringLiteral("*0.txt") : QStringLiteral("*.*"));
+               if (view.Updating() || view.Loading())
+                   loop.exec();
+               QObject::disconnect(done);
            }),
            ours);
     view.SetMask(QStringLiteral("*.*"));

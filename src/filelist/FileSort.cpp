@@ -141,3 +141,35 @@ std::vector<quint32> SortOrder(std::vector<TFileRec>& items, const TSortSpec& sp
         order.push_back(entry.Index);
     return order;
 }
+
+bool CanCompareRecords(const TSortSpec& spec) {
+    return spec.Column != scType;
+}
+
+namespace {
+
+quint64 primaryKey(const TFileRec& r, const TSortSpec& spec) {
+    switch (spec.Column) {
+    case scSize:
+        return r.IsDirectory && !r.SizeKnown() ? 4294967295u : quint64(r.Size);
+    case scDate:
+        return r.IsDirectory && !spec.SortDirTime ? 0 : r.LastWriteTime;
+    case scAttributes:
+        return r.Attributes;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int CompareRecords(const TFileRec& a, const TFileRec& b, const TSortSpec& spec) {
+    const quint8 groupA = groupOf(a, spec);
+    const quint8 groupB = groupOf(b, spec);
+    if (groupA != groupB)
+        return groupA < groupB ? -1 : 1;
+    const TSortEntry entryA{primaryKey(a, spec), &*a.NameKey, &a.Name, 0, groupA};
+    const TSortEntry entryB{primaryKey(b, spec), &*b.NameKey, &b.Name, 0, groupB};
+    const int c = compareEntries(entryA, entryB);
+    return spec.Ascending ? c : -c;
+}

@@ -39,3 +39,11 @@ void ComputeNameKey(TFileRec& rec, const QCollator& collator);
 // Text comparisons are the collator's.
 std::vector<quint32> SortOrder(std::vector<TFileRec>& items, const TSortSpec& spec,
                                const QCollator& collator);
+
+// Whether an item can be placed by CompareRecords under spec: every column but the type,
+// whose order depends on type names resolved for the whole list.
+bool CanCompareRecords(const TSortSpec& spec);
+
+// The order of two items by the rules of SortOrder (name keys present): negative when a
+// stands before b. Ties of equal items are left to their place in the list.
+int CompareRecords(const TFileRec& a, const TFileRec& b, const TSortSpec& spec);

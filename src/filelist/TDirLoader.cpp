@@ -1,11 +1,10 @@
 #include "filelist/TDirLoader.h"
 
-#include "filelist/FileSort.h"
-#include "platform/FileAttributes.h"
+#include "filelist/TRecordBuilder.h"
 #include "platform/FindFile.h"
-#include "platform/StockIconIndex.h"
+#include "platform/NameMapping.h"
+#include "platform/TrashFolders.h"
 
-#include <QHash>
 #include <QObject>
 
 #include <cerrno>
@@ -17,80 +16,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Turns find records into list records on the loader's thread.
-class TRecordBuilder {
-public:
-    explicit TRecordBuilder(const TLoadRequest& request)
-        : FRequest(request), FCollator(MakeListCollator(request.CollationLocale)) {}
-
-    // False when the entry is not listed (filtered out, or a directory while directories
-    // are hidden).
-    bool Build(const FindRecord& found, TFileRec& rec) {
-        const bool directory = found.attributes & FileAttributeDirectory;
-        if (directory ? !FRequest.ShowDirectories
-                      : !FRequest.Filter.Accepts(found.name, found.attributes, found.size,
-                                                 found.lastWriteTime))
-            return false;
-        rec.Name = found.name;
-        rec.Attributes = found.attributes;
-        rec.LastWriteTime = found.lastWriteTime;
-        rec.IsDirectory = directory;
-        rec.Size = directory ? -1 : found.size;
-        if (directory) {
-            ++FDirectoryCount;
-            rec.IsRecycleBin =
-                FRequest.DriveRoot && (found.attributes & FileAttributeSystem) &&
-                found.name.compare(QLatin1String("RECYCLED"), Qt::CaseInsensitive) == 0;
-        } else {
-            rec.Ext = Interned(ExtensionOf(found.name));
-        }
-        rec.DisplayName =
-            DisplayNameOf(rec.Name, directory, FRequest.ShowExtension, FRequest.FileNameDisplay);
-        if (rec.DisplayName == rec.Name)
-            rec.DisplayName = rec.Name; // share the text instead of holding it twice
-        ComputeNameKey(rec, FCollator);
-        return true;
-    }
-
-    TFileRec ParentEntry() const {
-        TFileRec rec;
-        FindRecord self;
-        if (statFindRecord(FRequest.HostDir, self) == 0) {
-            rec.Attributes = self.attributes | FileAttributeDirectory;
-            rec.LastWriteTime = self.lastWriteTime;
-        } else {
-            rec.Attributes = FileAttributeDirectory;
-        }
-        rec.Name = rec.DisplayName = QStringLiteral("..");
-        rec.Size = -1;
-        rec.IsDirectory = rec.IsParentEntry = true;
-        rec.TypeName = FRequest.ParentTypeName;
-        rec.DetailsPending = false;
-        rec.IconIndex = IconFolder;
-        ComputeNameKey(rec, FCollator);
-        return rec;
-    }
-
-    int DirectoryCount() const { return FDirectoryCount; }
-
-private:
-    // Records of one extension share its text: a few hundred strings for 100,000 files.
-    QString Interned(const QString& ext) {
-        if (ext.isEmpty())
-            return {};
-        auto it = FExtensions.constFind(ext);
-        if (it == FExtensions.constEnd())
-            it = FExtensions.insert(ext, ext);
-        return it.value();
-    }
-
-    const TLoadRequest& FRequest;
-    QCollator FCollator;
-    QHash<QString, QString> FExtensions;
-    int FDirectoryCount = 0;
-};
+// The record of a trash item: read from disk like any entry, but named and filtered by the
+// name it had before deletion; its record name is the item's own path in the trash, and its
+// date the deletion date.
+bool BuildRecycled(const TrashEntry& entry, const HostPathSnapshot& roots, TRecordBuilder& builder,
+                   TFileRec& rec) {
+    FindRecord found;
+    if (statFindRecord(entry.filesPath, found) != 0)
+        return false;
+    const qsizetype slash = entry.originalHost.lastIndexOf('/');
+    found.name = hostNameToWindows(entry.originalHost.mid(slash + 1));
+    if (entry.deletedAt != 0)
+        found.lastWriteTime = entry.deletedAt;
+    if (!builder.Build(found, rec))
+        return false;
+    auto shell = std::make_shared<TShellItem>();
+    shell->ParsingName = roots.toWindows(entry.filesPath);
+    shell->OriginalName = found.name;
+    shell->OriginalFolder =
+        roots.toWindows(slash <= 0 ? QByteArray("/") : entry.originalHost.left(slash));
+    shell->DeletedAt = entry.deletedAt;
+    rec.Name = shell->ParsingName.isEmpty() ? found.name : shell->ParsingName;
+    rec.Shell = std::move(shell);
+    rec.IsRecycleBin = false;
+    return true;
+}
 
 } // namespace
+
+bool IsExtraEntry(const TLoadRequest& request, const QString& name) {
+    return request.ExtraEntry && name.compare(request.ExtraEntry->name, Qt::CaseInsensitive) == 0;
+}
 
 TDirLoader::TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch,
                        DoneHandler onDone)
@@ -118,22 +74,52 @@ void TDirLoader::Run(TLoadRequest request) {
         lastSent = Clock::now();
     };
     TLoadResult result;
-    result.Error = enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
-        if (FCancel->load(std::memory_order_relaxed))
-            return false;
-        TFileRec rec;
-        if (builder.Build(found, rec))
-            batch.push_back(std::move(rec));
-        if (!batch.empty() &&
-            Clock::now() - lastSent >= std::chrono::milliseconds(kBatchMilliseconds))
+    if (request.RecycleBin && request.ParentEntry)
+        batch.push_back(builder.ParentEntry()); // the bin lists ".." first
+    result.Error = Enumerate(request, builder, [&](TFileRec& rec) {
+        batch.push_back(std::move(rec));
+        if (Clock::now() - lastSent >= std::chrono::milliseconds(kBatchMilliseconds))
             send();
-        return true;
     });
-    if (request.ParentEntry)
+    if (request.ParentEntry && !request.RecycleBin)
         batch.push_back(builder.ParentEntry());
     if (!batch.empty())
         send();
     result.DirectoryCount = builder.DirectoryCount();
     QMetaObject::invokeMethod(
         FReceiver, [handler = FOnDone, result] { handler(result); }, Qt::QueuedConnection);
+}
+
+int TDirLoader::Enumerate(const TLoadRequest& request, TRecordBuilder& builder,
+                          const std::function<void(TFileRec&)>& take) {
+    if (!request.RecycleBin) {
+        bool extraOnDisk = false;
+        const int error = enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
+            if (FCancel->load(std::memory_order_relaxed))
+                return false;
+            extraOnDisk = extraOnDisk || IsExtraEntry(request, found.name);
+            TFileRec rec;
+            if (!IsLeftOut(request, found.name) && builder.Build(found, rec))
+                take(rec);
+            return true;
+        });
+        TFileRec rec;
+        if (error == 0 && request.ExtraEntry && !extraOnDisk &&
+            builder.Build(*request.ExtraEntry, rec))
+            take(rec);
+        return error;
+    }
+    for (const QByteArray& folder : request.TrashFolders) {
+        const int error = readTrashFolder(folder, [&](const TrashEntry& entry) {
+            if (FCancel->load(std::memory_order_relaxed))
+                return false;
+            TFileRec rec;
+            if (BuildRecycled(entry, request.Roots, builder, rec))
+                take(rec);
+            return true;
+        });
+        if (error == ECANCELED)
+            return error;
+    }
+    return 0;
 }

@@ -2,13 +2,17 @@
 
 #include "filelist/TFileFilter.h"
 #include "filelist/TFileRec.h"
+#include "platform/FindFile.h"
+#include "platform/HostPathSnapshot.h"
 
 #include <QByteArray>
 #include <QLocale>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -25,7 +29,24 @@ struct TLoadRequest {
     bool ParentEntry = true; // append the ".." entry
     QString ParentTypeName;  // its type name, in the list language
     QLocale CollationLocale;
+    // An entry the directory lists beyond what is on disk: the recycle bin "RECYCLED" of a
+    // drive root whose drive has a trash. Left out when the disk holds that name already.
+    std::optional<platform::FindRecord> ExtraEntry;
+    // Entries on disk that are not listed: the trash folders that RECYCLED stands for.
+    QStringList LeftOut;
+    // A recycle-bin view: the items of these trash folders instead of HostDir's entries
+    // (HostDir then only gives the ".." entry its facts), their places shown through Roots.
+    bool RecycleBin = false;
+    QList<QByteArray> TrashFolders;
+    platform::HostPathSnapshot Roots;
 };
+
+// Whether name is the request's extra entry (the letter case aside).
+bool IsExtraEntry(const TLoadRequest& request, const QString& name);
+// Whether the entry of that name is left out of the list.
+inline bool IsLeftOut(const TLoadRequest& request, const QString& name) {
+    return !request.LeftOut.isEmpty() && request.LeftOut.contains(name);
+}
 
 // How a load ended.
 struct TLoadResult {
@@ -60,6 +81,9 @@ public:
 
 private:
     void Run(TLoadRequest request);
+    // Enumerates what the request asks for, calling take with every listed record.
+    int Enumerate(const TLoadRequest& request, class TRecordBuilder& builder,
+                  const std::function<void(TFileRec&)>& take);
 
     QObject* FReceiver; // outlives the loader: it owns it
     BatchHandler FOnBatch;

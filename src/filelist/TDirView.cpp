@@ -2,10 +2,18 @@
 
 #include "filelist/TDirLoader.h"
 #include "filelist/TDirTreeLink.h"
+#include "filelist/TDirUpdater.h"
+#include "filelist/TDirWatch.h"
+#include "filelist/TVirtualNode.h"
 #include "platform/DriveMap.h"
+#include "platform/ENorvaneError.h"
 #include "platform/FileAttributes.h"
+#include "platform/FindFile.h"
+#include "platform/HostPathSnapshot.h"
 #include "platform/Locale.h"
+#include "platform/NameMapping.h"
 #include "platform/StockIconIndex.h"
+#include "platform/TrashFolders.h"
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 #include "tree/TDriveInfo.h"
@@ -30,9 +38,10 @@ QChar driveLetterOf(const QString& path) {
     return path.size() >= 2 && path.at(1) == u':' ? path.at(0).toUpper() : QChar();
 }
 
-// Characters 2..10 of the path, upper-cased, are ":\RECYCLED".
+// The path is "X:\RECYCLED" or below it, in any letter case.
 bool isRecycleBinPath(const QString& path) {
-    return path.mid(1, 9).toUpper() == QLatin1String(":\\RECYCLED");
+    return path.mid(1, 10).toUpper() == QLatin1String(":\\RECYCLED") &&
+           (path.size() == 11 || path.at(11) == u'\\');
 }
 
 qint32 driveTypeOf(const QString& path, bool hasTree) {
@@ -55,14 +64,59 @@ quint32 unreachableCode(const QString& path) {
     return ERROR_PATH_NOT_FOUND;
 }
 
+// The hidden system folder "RECYCLED" that stands for the drive's trash in its root, dated
+// by its newest trash folder; nothing when the drive has no trash.
+std::optional<FindRecord> RecycleBinEntry(QChar letter) {
+    const QList<QByteArray> folders = trashFoldersOfDrive(letter);
+    if (folders.isEmpty())
+        return std::nullopt;
+    FindRecord entry;
+    entry.name = QStringLiteral("RECYCLED");
+    entry.attributes = FileAttributeDirectory | FileAttributeHidden | FileAttributeSystem;
+    for (const QByteArray& folder : folders) {
+        FindRecord facts;
+        if (statFindRecord(folder, facts) == 0)
+            entry.lastWriteTime = qMax(entry.lastWriteTime, facts.lastWriteTime);
+    }
+    return entry;
+}
+
+// The names of the trash folders in the drive's root (".Trash-1000", ".Trash"): RECYCLED
+// stands for them.
+QStringList TrashFolderNames(QChar letter, const QByteArray& hostRoot) {
+    QByteArray root = hostRoot;
+    if (!root.endsWith('/'))
+        root += '/';
+    QStringList names;
+    for (const QByteArray& folder : trashFoldersOfDrive(letter)) {
+        if (!folder.startsWith(root))
+            continue;
+        const QByteArray inRoot = folder.mid(root.size());
+        const qsizetype slash = inRoot.indexOf('/');
+        names.append(hostNameToWindows(slash < 0 ? inRoot : inRoot.left(slash)));
+    }
+    return names;
+}
+
+// The extensions of files that carry their own icon; a reload keeps their resolved icons.
+bool hasOwnIcon(const QString& ext) {
+    static const QSet<QString> own = {"EXE", "LNK", "ICO", "ANI", "PIF",
+                                      "JOB", "CUR", "CPL", "MSG"};
+    return own.contains(ext);
+}
+
 } // namespace
 
 TDirView::TDirView(QObject* parent)
     : QObject(parent), FTexts(TListTexts::For(listLanguage())), FLocale(formatLocale()),
       FDateFormat(ListDateTimeFormat(FDateTimeDisplay, FLocale)),
-      FCollator(MakeListCollator(FLocale)), FTypes(FTexts.TypeNameFallback) {}
+      FCollator(MakeListCollator(FLocale)), FTypes(FTexts.TypeNameFallback) {
+    connect(&FChangeTimer, &QTimer::timeout, this, &TDirView::ChangeTimerFired);
+}
 
-TDirView::~TDirView() = default;
+TDirView::~TDirView() {
+    StopWatch();
+}
 
 // ---- Path and loading ----
 
@@ -79,7 +133,11 @@ void TDirView::SetPath(const QString& path) {
 }
 
 void TDirView::Load(const QString& path) {
-    FPath = withoutTrailingBackslash(path);
+    const QString stored = withoutTrailingBackslash(path);
+    if (stored != FPath)
+        FRestore.reset();
+    FPath = stored;
+    FVirtualNode.reset();
     if (!FUpdatesEnabled || FLoading) {
         FUpdatePending = true;
         if (FLoading)
@@ -89,19 +147,118 @@ void TDirView::Load(const QString& path) {
     StartLoad();
 }
 
-void TDirView::Reload() {
+void TDirView::Reload(bool keepIcons) {
+    if (FLoading) {
+        // The running load may have read the directory before the change that asks for
+        // this reload: it starts again (nothing to keep yet).
+        Load(FPath);
+        return;
+    }
+    if (!FUpdatesEnabled) {
+        FUpdatePending = true;
+        return;
+    }
+    if (FVirtualNode) {
+        LoadVirtualNode(FVirtualNode);
+        return;
+    }
+    if (!FPathValid) {
+        Load(FPath);
+        return;
+    }
+    TRestoreState state;
+    for (const TFileRec& rec : FItems) {
+        if (rec.Focused)
+            state.Focused = rec.Name;
+        if (rec.Selected)
+            state.Selected.insert(rec.Name);
+        if (keepIcons && !rec.IconPending && !rec.IsDirectory && hasOwnIcon(rec.Ext))
+            state.Icons.insert(rec.Name, rec.IconIndex);
+    }
     Load(FPath);
-}
-
-void TDirView::Update() {
-    Load(FPath);
+    FRestore = std::move(state);
 }
 
 void TDirView::SetPathNoLoad(const QString& path) {
+    StopWork();
+    FRestore.reset();
+    FVirtualNode.reset();
     FPath = withoutTrailingBackslash(path);
     FPathValid = false;
     emit OnStartLoading();
     ClearItems();
+    emit OnDirUpdated();
+    emit OnLoaded();
+}
+
+// Stops the running load and update and the change timer; what they still send is dropped
+// by generation, and a scheduled restart does not run.
+void TDirView::StopWork() {
+    StopWatch();
+    FChangeTimer.stop();
+    if (FLoader) {
+        FLoader->Cancel();
+        FStopped.emplace_back(FGeneration, std::move(FLoader));
+    }
+    ++FGeneration;
+    FUpdater.reset();
+    ++FUpdateGeneration;
+    FUpdateAgain = false;
+    FRestartScheduled = false;
+    FLoading = false;
+    FAbort = false;
+    FUpdatePending = false;
+}
+
+bool TDirView::WorkersRunning() const {
+    return FLoader || FUpdater || !FStopped.empty();
+}
+
+void TDirView::LoadVirtualNode(std::shared_ptr<const TVirtualNode> node) {
+    if (!node)
+        throw EInternalError(QStringLiteral("Interner Fehler 001 in \"LoadVirtualNode\""));
+    StopWork();
+    FRestore.reset();
+    FVirtualNode.reset();
+    FPath = node->TreePath();
+    FPathValid = false;
+    FIsRecycleBinView = false;
+    FRenamingAllowed = !node->IsVirtual() || node->IsFileSystemFolder();
+    FLoading = true;
+    emit OnStartLoading();
+    ClearItems();
+    FLoadTime = QDateTime::currentDateTimeUtc();
+    std::vector<TFileRec> batch;
+    if (const std::optional<QList<TShellChild>> children = node->Children()) {
+        FVirtualNode = std::move(node);
+        for (const TShellChild& child : *children) {
+            // Drive paths are left out; network paths such as \\SERVER\SHARE stay.
+            if (!(child.FileSystem && child.Folder) && !child.FileSystemAncestor)
+                continue;
+            if (child.ParsingName.size() > 1 && child.ParsingName.at(1) == u':')
+                continue;
+            QString name = child.InFolderName;
+            if (name.isEmpty())
+                name = child.ParsingName.mid(child.ParsingName.lastIndexOf(u'\\') + 1);
+            TFileRec rec;
+            rec.Name = rec.DisplayName = name;
+            rec.Attributes = FileAttributeDirectory;
+            rec.Size = -1;
+            rec.IsDirectory = true;
+            rec.DetailsPending = rec.IconPending = false;
+            rec.IconIndex =
+                child.ParsingName.startsWith(QLatin1String("\\\\")) ? IconNetworkDrive : IconFolder;
+            auto shell = std::make_shared<TShellItem>();
+            shell->ParsingName = child.ParsingName;
+            rec.Shell = std::move(shell);
+            ComputeNameKey(rec, FCollator);
+            batch.push_back(std::move(rec));
+        }
+    }
+    FilterByOwner(batch);
+    AppendItems(batch);
+    FLoading = false;
+    Sort();
     emit OnDirUpdated();
     emit OnLoaded();
 }
@@ -138,6 +295,8 @@ void TDirView::ScheduleRestart() {
 }
 
 void TDirView::Restart() {
+    if (!FRestartScheduled)
+        return; // the list was emptied without reading in between
     FRestartScheduled = false;
     FAbort = false;
     FLoading = false;
@@ -146,6 +305,12 @@ void TDirView::Restart() {
 }
 
 void TDirView::StartLoad() {
+    FUpdater.reset();
+    ++FUpdateGeneration;
+    FUpdateAgain = false;
+    StopWatch();
+    FChangeTimer.stop();
+    FRenamingAllowed = true;
     FLoading = true;
     FUpdatePending = false;
     emit OnStartLoading();
@@ -154,22 +319,55 @@ void TDirView::StartLoad() {
     FDriveType = driveTypeOf(FPath, FTreeLink != nullptr);
     const std::optional<bool> treeSays = FTreeLink ? FTreeLink->IsRecycleBin(Path()) : std::nullopt;
     FIsRecycleBinView = treeSays.value_or(isRecycleBinPath(FPath));
+    if (FIsRecycleBinView) {
+        StartRecycleBinLoad();
+        return;
+    }
 
     const std::optional<QByteArray> host = FPath.isEmpty() ? std::nullopt : toHostPath(FPath);
     if (!host) {
         LoadUnreadable(unreachableCode(FPath));
         return;
     }
+    StartLoader(MakeRequest(*host));
+}
+
+// The bin lists the items of the drive's trash folders; its ".." entry stands for the root.
+void TDirView::StartRecycleBinLoad() {
+    const QChar letter = driveLetterOf(FPath);
+    const QByteArray root = letter.isNull() ? QByteArray() : DriveMap::instance().hostRoot(letter);
+    if (root.isEmpty()) {
+        LoadUnreadable(unreachableCode(FPath));
+        return;
+    }
+    TLoadRequest request = MakeRequest(root);
+    request.DriveRoot = false;
+    request.RecycleBin = true;
+    request.TrashFolders = trashFoldersOfDrive(letter);
+    request.Roots = HostPathSnapshot::fromDriveMap();
+    StartLoader(std::move(request));
+}
+
+TLoadRequest TDirView::MakeRequest(const QByteArray& hostDir) const {
     TLoadRequest request;
-    request.HostDir = *host;
+    request.HostDir = hostDir;
     request.Filter = TFileFilter::Make(FMask, FCriteria, WithCompressionFilter());
     request.ShowDirectories = FShowDirectories;
     request.ShowExtension = FShowExtension;
     request.FileNameDisplay = FFileNameDisplay;
     request.DriveRoot = isBareDrive(FPath);
     request.ParentEntry = Path().size() > 2;
+    if (request.DriveRoot) {
+        const QChar letter = driveLetterOf(FPath);
+        request.ExtraEntry = RecycleBinEntry(letter);
+        request.LeftOut = TrashFolderNames(letter, hostDir);
+    }
     request.ParentTypeName = FTexts.ParentFolderType;
     request.CollationLocale = FLocale;
+    return request;
+}
+
+void TDirView::StartLoader(TLoadRequest request) {
     const quint64 generation = ++FGeneration;
     FLoader = std::make_unique<TDirLoader>(
         this, std::move(request),
@@ -233,9 +431,389 @@ void TDirView::FinishLoad() {
     if (FPathValid)
         Sort();
     FUpdatePending = false;
+    if (FRestore)
+        RestoreState();
     if (FPathValid)
         emit OnDirUpdated();
     emit OnLoaded();
+    StartWatch();
+}
+
+void TDirView::RestoreState() {
+    const TRestoreState state = std::move(*FRestore);
+    FRestore.reset();
+    bool selected = false;
+    for (TFileRec& rec : FItems) {
+        if (rec.IconPending && !state.Icons.isEmpty()) {
+            const auto icon = state.Icons.constFind(rec.Name);
+            if (icon != state.Icons.constEnd()) {
+                rec.IconIndex = icon.value();
+                rec.IconPending = false;
+            }
+        }
+        if (rec.IsParentEntry || !state.Selected.contains(rec.Name))
+            continue;
+        rec.Selected = true;
+        selected = true;
+        ++FSelCount;
+        if (rec.SizeKnown())
+            FSelectedSize += quint64(rec.Size);
+    }
+    const int focused = state.Focused.isEmpty() ? -1 : IndexOf(state.Focused);
+    if (focused >= 0) {
+        SetFocusedIndex(focused);
+        emit FocusMoved(focused);
+    } else {
+        FocusTopWhenNone();
+    }
+    if (selected) {
+        emit SelectionRestored();
+        emit OnSelectItemNew();
+    }
+}
+
+void TDirView::FocusTopWhenNone() {
+    if (Count() == 0)
+        return;
+    int focused = FocusedIndex();
+    if (focused < 0) {
+        focused = 0;
+        SetFocusedIndex(0);
+    }
+    emit FocusMoved(focused);
+}
+
+// ---- Update ----
+
+void TDirView::Update() {
+    if (FLoading) {
+        Load(FPath); // a new mask or filter reaches the running load this way
+        return;
+    }
+    if (!FUpdatesEnabled) {
+        FUpdatePending = true;
+        return;
+    }
+    if (FVirtualNode) {
+        LoadVirtualNode(FVirtualNode);
+        return;
+    }
+    if (FIsRecycleBinView) {
+        Reload(true);
+        return;
+    }
+    if (!FPathValid) {
+        Load(FPath);
+        return;
+    }
+    if (FUpdater) {
+        FUpdateAgain = true;
+        return;
+    }
+    StartUpdate();
+}
+
+// The worker gets a copy of what it compares against (the names share their text).
+void TDirView::StartUpdate() {
+    FUpdatePending = false;
+    const std::optional<QByteArray> host = toHostPath(FPath);
+    if (!host) {
+        ApplyVanished();
+        return;
+    }
+    std::vector<TKnownItem> known;
+    known.reserve(FItems.size());
+    for (const TFileRec& rec : FItems)
+        known.push_back({rec.Name, rec.Size, rec.LastWriteTime, rec.Attributes, rec.IsDirectory,
+                         rec.IsParentEntry});
+    FUpdateVersion = FItemsVersion;
+    const quint64 generation = ++FUpdateGeneration;
+    FUpdater = std::make_unique<TDirUpdater>(
+        this, MakeRequest(*host), std::move(known),
+        [this, generation](TUpdateResult& result) { UpdateDone(generation, result); });
+}
+
+void TDirView::UpdateDone(quint64 generation, TUpdateResult& result) {
+    if (generation != FUpdateGeneration)
+        return;
+    FUpdater.reset();
+    if (FItemsVersion != FUpdateVersion) {
+        StartUpdate(); // the items changed shape meanwhile: the indexes no longer fit
+        return;
+    }
+    if (result.Vanished)
+        ApplyVanished();
+    else if (result.Error == 0)
+        ApplyDifference(result);
+    if (FUpdateAgain) {
+        FUpdateAgain = false;
+        Update();
+    }
+}
+
+void TDirView::ApplyVanished() {
+    StopWatch();
+    FPathValid = false;
+    ClearItems();
+    emit OnDirUpdated();
+}
+
+void TDirView::ApplyDifference(TUpdateResult& result) {
+    bool changed = RemoveItems(result.Removed);
+    std::vector<int> changedIndexes;
+    for (TItemChange& change : result.Changed) {
+        // Removals shifted the indexes: count the removed ones below.
+        const auto below =
+            std::lower_bound(result.Removed.begin(), result.Removed.end(), change.Index);
+        const int index = change.Index - int(below - result.Removed.begin());
+        ApplyChange(index, change.Now, change.NameChanged);
+        changedIndexes.push_back(index);
+        changed = true;
+    }
+    FilterByOwner(result.Added);
+    if (!FSortAfterUpdate || !InsertSorted(result.Added, changedIndexes)) {
+        if (!result.Added.empty()) {
+            AppendItems(result.Added);
+            changed = true;
+        }
+        if (changed && FSortAfterUpdate)
+            Sort();
+    } else {
+        changed = changed || !result.Added.empty();
+    }
+    if (!changed)
+        return;
+    FocusTopWhenNone();
+    emit OnDirUpdated();
+}
+
+// A sorted list takes a few new items each at its place, and keeps its order when the
+// changed items still stand between their neighbours: a full sort of 100,000 items would
+// hold the window for a noticeable time. False (nothing done) when a full sort is needed.
+bool TDirView::InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed) {
+    if (!CanCompareRecords(FSort))
+        return false;
+    for (const int index : changed) {
+        if (!InOrder(index))
+            return false;
+    }
+    constexpr size_t kMaxPlaced = 256;
+    if (added.size() > kMaxPlaced) {
+        MergeSorted(added);
+        return true;
+    }
+    if (FItems.size() + added.size() > FItems.capacity())
+        FItems.reserve(FItems.size() + FItems.size() / 8 + added.size());
+    for (TFileRec& rec : added) {
+        if (!rec.NameKey)
+            ComputeNameKey(rec, FCollator);
+        // After equal items, as a stable sort of the appended item would place it.
+        const auto at = std::upper_bound(FItems.begin(), FItems.end(), rec,
+                                         [this](const TFileRec& a, const TFileRec& b) {
+                                             return CompareRecords(a, b, FSort) < 0;
+                                         });
+        const int index = int(at - FItems.begin());
+        ++FItemsVersion;
+        FFocusHint = -1;
+        emit ItemsAboutToBeInserted(index, index);
+        CountItem(rec);
+        FItems.insert(at, std::move(rec));
+        emit ItemsInserted();
+    }
+    return true;
+}
+
+// Many new items: sorted among themselves, appended, and merged into the sorted list in one
+// pass, which costs a fraction of sorting everything again.
+void TDirView::MergeSorted(std::vector<TFileRec>& added) {
+    std::vector<TFileRec> sorted;
+    sorted.reserve(added.size());
+    for (const quint32 index : SortOrder(added, FSort, FCollator))
+        sorted.push_back(std::move(added[index]));
+    const size_t old = FItems.size();
+    AppendItems(sorted);
+    std::vector<quint32> order;
+    order.reserve(FItems.size());
+    size_t i = 0;
+    size_t j = old;
+    while (i < old && j < FItems.size()) {
+        // A new item goes after equal ones, as InsertSorted places it.
+        if (CompareRecords(FItems[j], FItems[i], FSort) < 0)
+            order.push_back(quint32(j++));
+        else
+            order.push_back(quint32(i++));
+    }
+    for (; i < old; ++i)
+        order.push_back(quint32(i));
+    for (; j < FItems.size(); ++j)
+        order.push_back(quint32(j));
+    ApplyOrder(order);
+}
+
+bool TDirView::InOrder(int index) const {
+    const TFileRec& rec = FItems[size_t(index)];
+    if (index > 0 && CompareRecords(FItems[size_t(index - 1)], rec, FSort) > 0)
+        return false;
+    return index + 1 >= Count() || CompareRecords(rec, FItems[size_t(index + 1)], FSort) <= 0;
+}
+
+// indexes ascending. Few runs leave as row removals, so the view keeps its place without
+// work; many scattered ones leave as one reordering with the removed rows dropped.
+bool TDirView::RemoveItems(const std::vector<int>& indexes) {
+    if (indexes.empty())
+        return false;
+    std::vector<std::pair<int, int>> runs;
+    for (const int index : indexes) {
+        if (!runs.empty() && runs.back().second + 1 == index)
+            runs.back().second = index;
+        else
+            runs.emplace_back(index, index);
+    }
+    ++FItemsVersion;
+    FFocusHint = -1;
+    for (const int index : indexes)
+        UncountItem(FItems[size_t(index)]);
+    constexpr size_t kMaxRuns = 64;
+    if (runs.size() <= kMaxRuns) {
+        for (auto run = runs.rbegin(); run != runs.rend(); ++run) {
+            emit ItemsAboutToBeRemoved(run->first, run->second);
+            FItems.erase(FItems.begin() + run->first, FItems.begin() + run->second + 1);
+            emit ItemsRemoved();
+        }
+        return true;
+    }
+    emit OrderAboutToChange();
+    std::vector<int> newIndexOfOld(FItems.size(), -1);
+    std::vector<TFileRec> kept;
+    kept.reserve(FItems.size() - indexes.size());
+    size_t next = 0;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (next < indexes.size() && size_t(indexes[next]) == i) {
+            ++next;
+            continue;
+        }
+        newIndexOfOld[i] = int(kept.size());
+        kept.push_back(std::move(FItems[i]));
+    }
+    FItems.swap(kept);
+    emit OrderChanged(newIndexOfOld);
+    return true;
+}
+
+// Also deselects, so that a view deselecting the rows it loses changes nothing twice.
+void TDirView::UncountItem(TFileRec& rec) {
+    const quint64 size = rec.SizeKnown() ? quint64(rec.Size) : 0;
+    FTotalSize -= qMin(FTotalSize, size);
+    if (rec.Selected) {
+        rec.Selected = false;
+        --FSelCount;
+        FSelectedSize -= qMin(FSelectedSize, size);
+    }
+    if (rec.IsParentEntry)
+        return;
+    --(rec.IsDirectory ? FDirCount : FFileCount);
+}
+
+// Keeps the item (its selection, focus and icon) and takes over the facts; the totals move
+// by the difference of the 64-bit sizes.
+void TDirView::ApplyChange(int index, TFileRec& now, bool nameChanged) {
+    TFileRec& rec = FItems[size_t(index)];
+    if (nameChanged) {
+        rec.Name = now.Name;
+        rec.DisplayName = now.DisplayName;
+        rec.NameKey = std::move(now.NameKey);
+        if (rec.Ext != now.Ext) {
+            rec.Ext = now.Ext;
+            rec.DetailsPending = true;
+        }
+    }
+    rec.Attributes = now.Attributes;
+    rec.LastWriteTime = now.LastWriteTime;
+    const bool sizeChanged = !rec.IsDirectory && rec.Size != now.Size;
+    if (sizeChanged) {
+        const quint64 old = rec.SizeKnown() ? quint64(rec.Size) : 0;
+        const quint64 size = now.Size >= 0 ? quint64(now.Size) : 0;
+        FTotalSize = FTotalSize - qMin(FTotalSize, old) + size;
+        if (rec.Selected)
+            FSelectedSize = FSelectedSize - qMin(FSelectedSize, old) + size;
+        rec.Size = now.Size;
+    }
+    emit ItemsChanged(index, index);
+    if (sizeChanged)
+        emit OnFileSizeChanged(index);
+}
+
+// ---- Change watching ----
+
+void TDirView::SetDirWatch(TDirWatch* watch) {
+    StopWatch();
+    FDirWatch = watch;
+    if (!FLoading)
+        StartWatch();
+}
+
+void TDirView::SetWatchForChanges(bool value) {
+    FWatchForChanges = value;
+    if (value && !FLoading)
+        StartWatch();
+    else if (!value)
+        StopWatch();
+}
+
+void TDirView::SetNoCheckDrives(const QString& letters) {
+    FNoCheckDrives = letters.toUpper();
+    if (!FNoCheckDrives.contains(u'\\'))
+        FNoCheckDrives += u'\\';
+}
+
+void TDirView::SetChangeInterval(int milliseconds) {
+    if (milliseconds > 0)
+        FChangeInterval = milliseconds;
+}
+
+void TDirView::StartWatch() {
+    if (!FDirWatch || !FWatchForChanges || !FPathValid || FVirtualNode || FPath.isEmpty())
+        return;
+    const QChar letter = driveLetterOf(FPath);
+    if (FNoCheckDrives.contains(letter.isNull() ? QChar(u'\\') : letter))
+        return;
+    FDirWatch->WatchDirectory(Path());
+}
+
+void TDirView::StopWatch() {
+    if (FDirWatch)
+        FDirWatch->StopWatching();
+}
+
+void TDirView::WatchFailed() {
+    StopWatch();
+    emit OnChangeInvalid();
+}
+
+// A burst keeps restarting the timer, from its fourth report on with at least
+// kBurstInterval; but never past FMaxChangeDelay after the first report it holds back.
+void TDirView::DirectoryChanged() {
+    FUpdatePending = true;
+    if (!FChangeTimer.isActive()) {
+        FBurstCount = 0;
+        FPendingSince.start();
+        FChangeTimer.start(FChangeInterval);
+        return;
+    }
+    ++FBurstCount;
+    const int interval = FBurstCount >= 3 ? qMax(FChangeInterval, kBurstInterval) : FChangeInterval;
+    const qint64 left = qMax<qint64>(0, FMaxChangeDelay - FPendingSince.elapsed());
+    FChangeTimer.start(int(qMin<qint64>(interval, left)));
+}
+
+void TDirView::ChangeTimerFired() {
+    if (FLoading || FUpdater || FNameEditing) {
+        FChangeTimer.start(FChangeInterval); // try again; a capped interval may be 0
+        return;
+    }
+    FChangeTimer.stop();
+    emit OnChangeDetected();
+    Update();
 }
 
 bool TDirView::WithCompressionFilter() const {
@@ -251,6 +829,8 @@ bool TDirView::WithCompressionFilter() const {
 // ---- Items ----
 
 void TDirView::ClearItems() {
+    ++FItemsVersion;
+    FFocusHint = -1;
     emit ItemsAboutToBeReset();
     FItems.clear();
     FItems.shrink_to_fit();
@@ -275,6 +855,7 @@ void TDirView::FilterByOwner(std::vector<TFileRec>& batch) {
 void TDirView::AppendItems(std::vector<TFileRec>& batch) {
     if (batch.empty())
         return;
+    ++FItemsVersion;
     const int first = Count();
     emit ItemsAboutToBeAppended(first, first + int(batch.size()) - 1);
     for (TFileRec& rec : batch) {
@@ -299,14 +880,42 @@ const TFileRec& TDirView::ItemDetails(int index) {
     TFileRec& rec = FItems[size_t(index)];
     if (!rec.DetailsPending)
         return rec;
+    const QString& name = rec.Shell ? rec.Shell->OriginalName : rec.Name;
     rec.TypeName =
-        rec.IsDirectory ? FTypes.FolderTypeName() : FTypes.TypeName(FullExtensionOf(rec.Name));
+        rec.IsDirectory ? FTypes.FolderTypeName() : FTypes.TypeName(FullExtensionOf(name));
     if (rec.IconIndex < 0) {
         const bool program = rec.Ext == QLatin1String("EXE") || rec.Ext == QLatin1String("COM");
         rec.IconIndex = rec.IsDirectory ? IconFolder : program ? IconProgram : IconFile;
     }
     rec.DetailsPending = false;
     return rec;
+}
+
+int TDirView::FocusedIndex() const {
+    if (FFocusHint >= 0 && FFocusHint < Count() && FItems[size_t(FFocusHint)].Focused)
+        return FFocusHint;
+    FFocusHint = -1;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (FItems[i].Focused) {
+            FFocusHint = int(i);
+            break;
+        }
+    }
+    return FFocusHint;
+}
+
+void TDirView::SetFocusedIndex(int index) {
+    const int old = FocusedIndex();
+    if (old == index)
+        return;
+    if (old >= 0)
+        FItems[size_t(old)].Focused = false;
+    if (index >= 0 && index < Count()) {
+        FItems[size_t(index)].Focused = true;
+        FFocusHint = index;
+    } else {
+        FFocusHint = -1;
+    }
 }
 
 int TDirView::IndexOf(const QString& name) const {
@@ -408,9 +1017,12 @@ void TDirView::Sort() {
 }
 
 void TDirView::ApplyOrder(const std::vector<quint32>& order) {
+    ++FItemsVersion;
+    FFocusHint = -1;
     emit OrderAboutToChange();
+    // Room for the items an update inserts, so that the first one does not move them all.
     std::vector<TFileRec> sorted;
-    sorted.reserve(FItems.size());
+    sorted.reserve(FItems.size() + FItems.size() / 16 + 16);
     std::vector<int> newIndexOfOld(FItems.size());
     for (size_t i = 0; i < order.size(); ++i) {
         sorted.push_back(std::move(FItems[order[i]]));

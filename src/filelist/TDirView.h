@@ -9,15 +9,25 @@
 
 #include <QCollator>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLocale>
 #include <QObject>
+#include <QSet>
+#include <QTimer>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDirLoader;
 class TDirTreeLink;
+class TDirUpdater;
+class TDirWatch;
+class TVirtualNode;
 struct TLoadResult;
+struct TLoadRequest;
+struct TUpdateResult;
 
 // The contents of one directory as a list of file records: loads them on a worker thread
 // with the mask, attribute, size and date filters, keeps them sorted, keeps the 64-bit
@@ -50,14 +60,40 @@ public:
     // OnLoaded. A missing directory or drive fires OnError(path, Win32 code); the list
     // then holds only the ".." entry.
     void Load(const QString& path);
-    // Loads the current path again.
-    void Reload();
+    // Loads the current path again and then focuses the item of the focused name (else the
+    // top item, FocusMoved), selects again the items whose names were selected
+    // (SelectionRestored) and, with keepIcons, gives files with their own icon the icon
+    // they had. A running load starts again instead; while updates are suspended it marks
+    // an update as pending. A list whose path is not valid loads plainly; a virtual-folder list
+    // lists its node again.
+    void Reload(bool keepIcons = true);
     // Brings the list up to date with the disk after a change (also run by a new Mask and
-    // by resuming with a valid path). Loads the directory again for now.
+    // by resuming with a valid path): a fresh enumeration on a worker thread is compared
+    // with the items (exact names first), and only the difference reaches the list: removed
+    // items, changed sizes, attributes, times and letter case (fndStored), items whose kind
+    // changed removed and added again, new items appended; then sorted (SortAfterUpdate),
+    // with focus, selection and the 64-bit totals kept, and OnDirUpdated when anything
+    // changed. When the directory vanished the list empties, its path is no longer valid
+    // and OnDirUpdated fires, so the owner can move to the nearest existing parent. A
+    // running load starts again instead; an update asked for while one runs follows it. A
+    // recycle-bin view reloads keeping icons; a list whose path is not valid loads plainly.
     void Update();
-    // Empties the list and stores path without reading it (a drive that is not ready);
-    // fires OnStartLoading, OnDirUpdated and OnLoaded.
+    // Stops a running load or update (its late results never reach the list), empties the
+    // list and stores path without reading it (a drive that is not ready); fires
+    // OnStartLoading, OnDirUpdated and OnLoaded.
     void SetPathNoLoad(const QString& path);
+    // Lists the child folders of a node whose folder is not a file-system folder: the path
+    // becomes the node's tree path (not valid), no parent entry, renaming allowed only for
+    // file-system folders; network paths are listed, drive paths never. Throws
+    // EInternalError without a node. Update and Reload list the node again.
+    void LoadVirtualNode(std::shared_ptr<const TVirtualNode> node);
+    bool IsVirtualFolderList() const { return FVirtualNode != nullptr; }
+    bool RenamingAllowed() const { return FRenamingAllowed; }
+    // An update's enumeration runs.
+    bool Updating() const { return FUpdater != nullptr; }
+    // A worker thread of this list still runs: a load, an update, or a stopped load whose
+    // thread has not ended yet.
+    bool WorkersRunning() const;
     // While suspended, every load request only marks an update as pending. Resuming runs
     // the one pending request: Update when the last load found the directory, else Load.
     void SuspendUpdates();
@@ -99,6 +135,34 @@ public:
     // Sets the size of an item (a directory whose size was scanned): the totals change by
     // the difference; fires OnFileSizeChanged.
     void SetItemSize(int index, qint64 size);
+
+    // The focused item (the view's current row), or -1.
+    int FocusedIndex() const;
+    // Called by the view when its current row changes; -1 for none. Fires nothing.
+    void SetFocusedIndex(int index);
+
+    // ---- Change watching ----
+
+    // The change monitor that watches the directory between loads, or nullptr. Not owned:
+    // it must outlive the list or be replaced first.
+    void SetDirWatch(TDirWatch* watch);
+    bool WatchForChanges() const { return FWatchForChanges; }
+    void SetWatchForChanges(bool value);
+    // Upper-case drive letters whose directories are not watched; always holds "\", so
+    // network paths are never watched.
+    QString NoCheckDrives() const { return FNoCheckDrives; }
+    void SetNoCheckDrives(const QString& letters);
+    // The delay between a reported change and the update (1000 ms); from the fourth report
+    // of a burst on at least kBurstInterval.
+    int ChangeInterval() const { return FChangeInterval; }
+    void SetChangeInterval(int milliseconds);
+    // The longest a reported change waits while reports keep coming (10 s): a folder that
+    // changes all the time (a download, a log) is still shown as it is.
+    int MaxChangeDelay() const { return FMaxChangeDelay; }
+    void SetMaxChangeDelay(int milliseconds) { FMaxChangeDelay = milliseconds; }
+    static constexpr int kBurstInterval = 2000;
+    // While an item name is edited the update waits; it runs when the timer fires after.
+    void SetNameEditing(bool editing) { FNameEditing = editing; }
 
     // ---- Cell texts ----
 
@@ -164,7 +228,21 @@ public:
     bool ShowSubDirSize() const { return FShowSubDirSize; }
     void SetShowSubDirSize(bool value);
 
+public slots:
+    // The monitor saw a change in the directory: marks an update as pending and (re)starts
+    // the change timer by the burst rule; when it fires with no load running and no name
+    // being edited, OnChangeDetected and Update follow.
+    void DirectoryChanged();
+    // The monitor can no longer watch: stops it and fires OnChangeInvalid.
+    void WatchFailed();
+
 signals:
+    void OnChangeDetected();
+    void OnChangeInvalid();
+    // The list moved the focus itself (after a reload or update); the view follows.
+    void FocusMoved(int index);
+    // A reload selected items again; the view takes the selection from the records.
+    void SelectionRestored();
     void OnStartLoading();
     void OnLoaded();
     // The directory was read and the list is sorted.
@@ -182,6 +260,10 @@ signals:
     void ItemsReset();
     void ItemsAboutToBeAppended(int first, int last);
     void ItemsAppended();
+    void ItemsAboutToBeInserted(int first, int last);
+    void ItemsInserted();
+    void ItemsAboutToBeRemoved(int first, int last);
+    void ItemsRemoved();
     void ItemsChanged(int first, int last);
     void OrderAboutToChange();
     // newIndexOfOld[i] is the new index of the item that was at i.
@@ -191,6 +273,32 @@ signals:
     void SortChanged();
 
 private:
+    // What a reload gives back to the items it loads again.
+    struct TRestoreState {
+        QString Focused;
+        QSet<QString> Selected;
+        QHash<QString, qint32> Icons;
+    };
+
+    TLoadRequest MakeRequest(const QByteArray& hostDir) const;
+    void StartRecycleBinLoad();
+    void StartLoader(TLoadRequest request);
+    void StopWork();
+    void StartUpdate();
+    void UpdateDone(quint64 generation, TUpdateResult& result);
+    void ApplyVanished();
+    void ApplyDifference(TUpdateResult& result);
+    bool RemoveItems(const std::vector<int>& indexes);
+    bool InsertSorted(std::vector<TFileRec>& added, const std::vector<int>& changed);
+    void MergeSorted(std::vector<TFileRec>& added);
+    bool InOrder(int index) const;
+    void ApplyChange(int index, TFileRec& now, bool nameChanged);
+    void UncountItem(TFileRec& rec);
+    void RestoreState();
+    void ChangeTimerFired();
+    void StartWatch();
+    void StopWatch();
+    void FocusTopWhenNone();
     void StartLoad();
     void ScheduleRestart();
     void Restart();
@@ -247,6 +355,30 @@ private:
     QCollator FCollator;
     TTypeNameCache FTypes;
     TDirTreeLink* FTreeLink = nullptr;
+
+    // The item the view's current row shows; checked before use, searched when stale.
+    mutable int FFocusHint = -1;
+    std::optional<TRestoreState> FRestore;
+    std::shared_ptr<const TVirtualNode> FVirtualNode;
+    bool FRenamingAllowed = true;
+
+    TDirWatch* FDirWatch = nullptr;
+    bool FWatchForChanges = false;
+    QString FNoCheckDrives = QStringLiteral("\\");
+    int FChangeInterval = 1000;
+    int FMaxChangeDelay = 10000;
+    int FBurstCount = 0;
+    bool FNameEditing = false;
+    QTimer FChangeTimer;
+    QElapsedTimer FPendingSince;
+
+    // The running update; its results count only for its generation and when the items
+    // have not changed shape (version) since its snapshot.
+    std::unique_ptr<TDirUpdater> FUpdater;
+    quint64 FUpdateGeneration = 0;
+    quint64 FItemsVersion = 0;
+    quint64 FUpdateVersion = 0;
+    bool FUpdateAgain = false;
 
     // The running load, and loads that were stopped but whose thread has not yet ended.
     quint64 FGeneration = 0;

@@ -9,6 +9,12 @@ TDirViewModel::TDirViewModel(TDirView* view, QObject* parent)
     connect(view, &TDirView::ItemsAboutToBeAppended, this,
             [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
     connect(view, &TDirView::ItemsAppended, this, [this] { endInsertRows(); });
+    connect(view, &TDirView::ItemsAboutToBeInserted, this,
+            [this](int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+    connect(view, &TDirView::ItemsInserted, this, [this] { endInsertRows(); });
+    connect(view, &TDirView::ItemsAboutToBeRemoved, this,
+            [this](int first, int last) { beginRemoveRows(QModelIndex(), first, last); });
+    connect(view, &TDirView::ItemsRemoved, this, [this] { endRemoveRows(); });
     connect(view, &TDirView::ItemsChanged, this, [this](int first, int last) {
         emit dataChanged(index(first, 0), index(last, TDirView::kColumnCount - 1));
     });
@@ -84,8 +90,8 @@ void TDirViewModel::RemapPersistentIndexes(const std::vector<int>& newIndexOfOld
     to.reserve(from.size());
     for (const QModelIndex& old : from) {
         const size_t row = size_t(old.row());
-        to.append(row < newIndexOfOld.size() ? index(newIndexOfOld[row], old.column())
-                                             : QModelIndex());
+        const int now = row < newIndexOfOld.size() ? newIndexOfOld[row] : -1;
+        to.append(now >= 0 ? index(now, old.column()) : QModelIndex());
     }
     changePersistentIndexList(from, to);
 }

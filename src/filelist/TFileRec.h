@@ -5,7 +5,16 @@
 #include <QCollatorSortKey>
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+// What a record of a shell view (the recycle bin, a virtual folder) holds beyond a file's.
+struct TShellItem {
+    QString ParsingName;              // the item's own full path: in the trash, or "\\SRV\SHARE"
+    QString OriginalName;             // recycle bin: its name before deletion
+    QString OriginalFolder;           // recycle bin: the folder it was deleted from
+    platform::FileTime DeletedAt = 0; // recycle bin: when it was deleted
+};
 
 // How a list shows file names: as stored, upper-cased, lower-cased, or "nice" (lower case
 // with capitals at the start of each word).
@@ -13,6 +22,14 @@ enum TFileNameDisplay { fndStored, fndCap, fndNoCap, fndNice };
 
 // The record behind one item of a file list.
 struct TFileRec {
+    // Moves promise not to throw (the sort key's only copies a shared pointer), so that a
+    // growing list moves its 100,000 records instead of copying them.
+    TFileRec() = default;
+    TFileRec(const TFileRec&) = default;
+    TFileRec(TFileRec&&) noexcept = default;
+    TFileRec& operator=(const TFileRec&) = default;
+    TFileRec& operator=(TFileRec&&) noexcept = default;
+
     QString Name;        // the name as found on disk
     QString DisplayName; // the name as shown; shares Name's text when they are equal
     QString Ext;         // upper-cased, at most 5 characters, no dot; empty for directories
@@ -20,6 +37,7 @@ struct TFileRec {
     // Collation key of DisplayName (case-insensitive, the locale's rules), so that sorting
     // compares bytes instead of collating strings again on every comparison.
     std::optional<QCollatorSortKey> NameKey;
+    std::shared_ptr<const TShellItem> Shell; // only in shell views
     qint64 Size = 0; // -1 for a directory whose size has not been determined
     platform::FileTime LastWriteTime = 0;
     quint32 Attributes = 0;         // Win32 attributes
@@ -32,6 +50,7 @@ struct TFileRec {
     bool IsParentEntry : 1 = false;
     bool SubDirSizeKnown : 1 = false;
     bool Selected : 1 = false;
+    bool Focused : 1 = false;
 
     bool SizeKnown() const { return Size >= 0; }
 };

@@ -215,10 +215,12 @@ private slots:
         fx->makeFile(QStringLiteral("c/Other/p.txt"));
         view.Update();
         QCOMPARE(spies.started.count(), 1);
+        const int updated = int(spies.updated.count());
         view.ResumeUpdates();
-        QVERIFY(waitForSignals(spies.loaded, 2));
+        QVERIFY(waitForSignals(spies.updated, updated + 1));
         checkInvariants(view);
         QCOMPARE(itemNames(view), (QStringList{"..", "o.txt", "p.txt"}));
+        QCOMPARE(spies.started.count(), 1); // brought up to date without a new load
     }
 
     void selectionKeepsTheSelectedSize() {
@@ -248,10 +250,12 @@ private slots:
         checkInvariants(view);
         QCOMPARE(view.SelectedSize(), quint64(106 + 4096));
 
+        // A reload selects the same names again; the scanned size is read anew.
         view.Reload();
         QVERIFY(waitForSignals(spies.loaded, 2));
         checkInvariants(view);
-        QCOMPARE(view.SelectedSize(), quint64(0));
+        QCOMPARE(view.SelCount(), view.Count() - 2);
+        QCOMPARE(view.SelectedSize(), quint64(106));
     }
 
     void sortFollowsColumnAndDirection_data() {
@@ -321,7 +325,7 @@ private slots:
         view.SetMask(QStringLiteral(" *.txt, *.doc "));
         QCOMPARE(view.Mask(), QStringLiteral("*.txt;*.doc"));
         QCOMPARE(view.ColumnCaption(0), QStringLiteral("Name (*.txt;*.doc)"));
-        QVERIFY(waitForSignals(spies.loaded, 2));
+        QVERIFY(waitForSignals(spies.updated, 2));
         checkInvariants(view);
         QCOMPARE(sorted(itemNames(view)), sorted({"..", "Sub", "a.txt", "b.doc"}));
         view.SetMask(QString());

@@ -115,6 +115,23 @@ private slots:
         for (quint32 index : SortOrder(items, spec, collator))
             actual << items[index].Name;
         QCOMPARE(actual, expected);
+
+        // An update places items one by one with the single comparison; the order must be
+        // the same as the full sort's.
+        if (!CanCompareRecords(spec))
+            return;
+        std::vector<TFileRec> placed;
+        for (const TFileRec& item : items) {
+            const auto at = std::upper_bound(placed.begin(), placed.end(), item,
+                                             [&](const TFileRec& a, const TFileRec& b) {
+                                                 return CompareRecords(a, b, spec) < 0;
+                                             });
+            placed.insert(at, item);
+        }
+        QStringList placedNames;
+        for (const TFileRec& item : placed)
+            placedNames << item.Name;
+        QCOMPARE(placedNames, expected);
     }
 
     // Names that differ only in case compare equal for the collator; the exact name decides,

@@ -136,7 +136,54 @@ private slots:
         QVERIFY(waitForSignals(loaded));
         checkInvariants(*dir);
         checkShownOrder();
-        QCOMPARE(dir->SelectedSize(), quint64(0));
+        // The reload keeps the selection and the focus by name, in the list and the view.
+        QCOMPARE(dir->SelCount(), 1);
+        QCOMPARE(dir->SelectedSize(), quint64(1000));
+        QVERIFY(list->selectionModel()->isSelected(list->model()->index(c, 0)));
+        QCOMPARE(list->currentIndex().row(), c);
+        QCOMPARE(dir->FocusedIndex(), c);
+    }
+
+    // A file created next to the shown list appears in its sorted place; the selected and
+    // the focused row stay on their items.
+    void updateShowsANewFileInPlaceKeepingSelectionAndFocus() {
+        const int c = dir->IndexOf(QStringLiteral("c.log"));
+        const int b = dir->IndexOf(QStringLiteral("b.doc"));
+        clickRow(c, Qt::NoModifier);
+        clickRow(b, Qt::ControlModifier);
+        QCOMPARE(dir->SelCount(), 2);
+        QCOMPARE(dir->FocusedIndex(), b);
+
+        fx->makeFile(QStringLiteral("c/b0.txt"), "12");
+        QSignalSpy updated(dir.get(), &TDirView::OnDirUpdated);
+        QSignalSpy loaded(dir.get(), &TDirView::OnLoaded);
+        dir->Update();
+        QVERIFY(waitForSignals(updated));
+        QCOMPARE(loaded.count(), 0);
+        checkInvariants(*dir);
+        checkShownOrder();
+        const int added = dir->IndexOf(QStringLiteral("b0.txt"));
+        QCOMPARE(added, dir->IndexOf(QStringLiteral("b.doc")) + 1);
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        QStringList shownSelected;
+        for (const QModelIndex& row : rows)
+            shownSelected << row.data().toString();
+        shownSelected.sort();
+        QCOMPARE(shownSelected, (QStringList{"b.doc", "c.log"}));
+        QCOMPARE(dir->SelCount(), 2);
+        QCOMPARE(dir->SelectedSize(), quint64(1020));
+        QCOMPARE(list->currentIndex().data().toString(), QStringLiteral("b.doc"));
+        QCOMPARE(dir->FocusedIndex(), dir->IndexOf(QStringLiteral("b.doc")));
+
+        // A removed selected file leaves the selection of both the view and the list.
+        QFile::remove(fx->path(QStringLiteral("c/c.log")));
+        dir->Update();
+        QVERIFY(waitForSignals(updated, 2));
+        checkInvariants(*dir);
+        checkShownOrder();
+        QCOMPARE(dir->SelCount(), 1);
+        QCOMPARE(dir->SelectedSize(), quint64(20));
+        QCOMPARE(list->selectionModel()->selectedRows().size(), 1);
     }
 };
 

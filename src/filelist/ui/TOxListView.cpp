@@ -41,6 +41,38 @@ void TOxListView::SetDirView(TDirView* view) {
     // Enabling sorting sorts by the indicator at once, which is the list's own order.
     setSortingEnabled(true);
     connect(view, &TDirView::SortChanged, this, &TOxListView::ShowSortIndicator);
+    connect(view, &TDirView::FocusMoved, this, &TOxListView::FollowFocus);
+    connect(view, &TDirView::SelectionRestored, this, &TOxListView::TakeSelection);
+}
+
+void TOxListView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    if (FView)
+        FView->SetFocusedIndex(current.isValid() ? current.row() : -1);
+}
+
+void TOxListView::FollowFocus(int index) {
+    const QModelIndex current = FModel->index(index, 0);
+    selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    scrollTo(current);
+}
+
+// Runs of selected records become one selection range each.
+void TOxListView::TakeSelection() {
+    QItemSelection selection;
+    const int last = FModel->columnCount() - 1;
+    for (int row = 0; row < FView->Count(); ++row) {
+        if (!FView->Item(row).Selected)
+            continue;
+        int end = row;
+        while (end + 1 < FView->Count() && FView->Item(end + 1).Selected)
+            ++end;
+        selection.select(FModel->index(row, 0), FModel->index(end, last));
+        row = end;
+    }
+    FTakingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    FTakingSelection = false;
 }
 
 void TOxListView::ShowSortIndicator() {
@@ -57,7 +89,7 @@ void TOxListView::selectionChanged(const QItemSelection& selected,
 }
 
 void TOxListView::ForwardSelection(const QItemSelection& ranges, bool selected) {
-    if (!FView)
+    if (!FView || FTakingSelection)
         return;
     for (const QItemSelectionRange& range : ranges)
         FView->SetSelected(range.top(), range.bottom(), selected);

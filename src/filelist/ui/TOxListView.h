@@ -10,7 +10,8 @@ class TDirViewModel;
 // (the same column again flips the direction, another column starts ascending), and hands
 // every selection change to the list so that its selected size stays right. The ".." entry
 // cannot be selected. Reports intent only; opening items and the context menu are the
-// owner's.
+// owner's. The current row is the list's focused item both ways: the list learns it, and
+// follows the list when it moves the focus or selects again after a reload.
 class TOxListView : public QTreeView {
     Q_OBJECT
 
@@ -33,11 +34,15 @@ signals:
 protected:
     void selectionChanged(const QItemSelection& selected,
                           const QItemSelection& deselected) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    void FollowFocus(int index);
+    void TakeSelection();
     void ShowSortIndicator();
     void ForwardSelection(const QItemSelection& ranges, bool selected);
 
     TDirView* FView = nullptr;
     TDirViewModel* FModel = nullptr;
+    bool FTakingSelection = false;
 };
