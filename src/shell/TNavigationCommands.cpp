@@ -184,21 +184,21 @@ TNavigationCommands::TListState TNavigationCommands::StateOf(TDirView* list) con
 }
 
 void TNavigationCommands::ApplyState(TDirView* list, const TListState& state) {
-    // Suspended, the new mask and path give one reading of the directory, not two.
-    list->SuspendUpdates();
-    list->SetMask(state.Mask);
     TFilterCriteria criteria = list->Criteria();
     takeCriteria(criteria, state.Criteria);
     list->SetCriteria(criteria);
     list->SetSort(state.SortColumn, state.SortAscending);
-    if (list->Path() == state.Path)
-        list->Reload();
-    else
-        list->SetPath(state.Path);
+    // A new mask starts an update of the old folder; the load below stops it. The list is
+    // read whole, so nothing of the old folder's focus or selection stays.
+    list->SetMask(state.Mask);
+    // Connected first: a folder that cannot be read is listed (empty) at once.
     connect(
         list, &TDirView::OnLoaded, this, [this, list, state] { RestoreSelection(list, state); },
         Qt::SingleShotConnection);
-    list->ResumeUpdates();
+    if (list->Path() == state.Path)
+        list->Load(state.Path);
+    else
+        list->SetPath(state.Path);
 }
 
 void TNavigationCommands::RestoreSelection(TDirView* list, const TListState& state) {
