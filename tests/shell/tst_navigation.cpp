@@ -342,6 +342,40 @@ private slots:
         QCOMPARE(selectedNames(lv1), QStringList());
     }
 
+    // The keys reach their commands wherever the focus is in the window.
+    void keysReachTheirCommands_data() {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<bool>("treeFocused");
+        QTest::addColumn<QString>("lv1Path");
+        QTest::addColumn<QString>("lv2Path");
+        QTest::newRow("swap, tree") << QKeySequence(Qt::CTRL | Qt::Key_U) << true << "C:\\T\\OTHER"
+                                    << "C:\\T\\DATA";
+        QTest::newRow("swap, list") << QKeySequence(Qt::CTRL | Qt::Key_U) << false << "C:\\T\\OTHER"
+                                    << "C:\\T\\DATA";
+        QTest::newRow("equalize") << QKeySequence(Qt::CTRL | Qt::Key_N) << false << "C:\\T\\DATA"
+                                  << "C:\\T\\DATA";
+    }
+    void keysReachTheirCommands() {
+        QFETCH(QKeySequence, key);
+        QFETCH(bool, treeFocused);
+        QFETCH(QString, lv1Path);
+        QFETCH(QString, lv2Path);
+        auto window = start(
+            {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        waitListed(window->LV1);
+        QTRY_COMPARE(window->LV2->Path(), QStringLiteral("C:\\T\\OTHER"));
+        waitListed(window->LV2);
+        QWidget* target = treeFocused ? static_cast<QWidget*>(window->TreeView1)
+                                      : static_cast<QWidget*>(window->LV1View);
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        QTest::keySequence(target, key);
+        QCOMPARE(window->LV1->Path(), lv1Path);
+        QCOMPARE(window->LV2->Path(), lv2Path);
+    }
+
     void equalizeMakesTheOtherWindowLikeTheActiveOne() {
         auto window = start(
             {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
