@@ -13,7 +13,6 @@ class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
-class QAction;
 class TActionRegistry;
 class TDirView;
 class TNavigationCommands;

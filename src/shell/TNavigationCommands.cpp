@@ -255,7 +255,7 @@ void TNavigationCommands::AktualisierenExecute() {
     TDriveTreeModel* model = tree->Model();
     TDirView* active = FContext.ActiveList();
     if (Options().SimpleRefresh) {
-        if (tree->hasFocus() && model->Selected())
+        if (FContext.FocusedControl() == tree && model->Selected())
             model->ValidateDirectory(model->Selected());
         else
             active->Reload();
