@@ -1,5 +1,6 @@
 #include "shell/TNVWMain.h"
 
+#include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/DriveMap.h"
@@ -113,6 +114,9 @@ void TNVWMain::CreateControls() {
     LV1->setObjectName(QStringLiteral("LV1"));
     LV2 = new TDirView(this);
     LV2->setObjectName(QStringLiteral("LV2"));
+    // Each list watches its own folder; watching starts with the start-up's last step.
+    for (TDirView* list : {LV1, LV2})
+        list->SetDirWatch(new TDirMonitorWatch(list));
     FRightPanel = new QSplitter(Qt::Horizontal, this);
     FRightPanel->setObjectName(QStringLiteral("PanelRight"));
     LV1View = CreateFileWindow(LV1, QStringLiteral("Dateifenster 1"));
@@ -265,6 +269,8 @@ void TNVWMain::CompleteStartup() {
     SelectDirectory(start.Directory);
 
     TreeView1->Watcher()->SetWatchDirectory(true);
+    LV1->SetWatchForChanges(true);
+    LV2->SetWatchForChanges(true);
     LV1->ResumeUpdates();
     if (SecondFileWinShown())
         LV2->ResumeUpdates();
@@ -640,6 +646,8 @@ void TNVWMain::PrepareClose() {
     FClosing = true;
     FUpdateTimer->stop();
     TreeView1->Watcher()->SetWatchDirectory(false);
+    LV1->SetWatchForChanges(false);
+    LV2->SetWatchForChanges(false);
     const bool wasShown = FShown;
     FShown = false;
     // Only a window that had been shown completely knows what to save.

@@ -95,6 +95,8 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
     list->SetDateTimeDisplay(TDateTimeDisplay(o.DateTime));
     list->SetShowMaskInHeader(o.ShowFilter);
     list->SetShowSubDirSize(o.DirSize);
+    list->SetChangeInterval(o.Reload);
+    list->SetNoCheckDrives(o.NoCheckDrives);
     list->SetSort(s.SortColumn, s.SortAscending);
     if (o.scRestoreFilter) {
         list->SetCriteria(criteriaFrom(s, list->Criteria()));

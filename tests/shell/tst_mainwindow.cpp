@@ -1,3 +1,4 @@
+#include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/DriveMap.h"
@@ -234,6 +235,18 @@ private slots:
         QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/T/NEU"))));
         QVERIFY(detected.wait(5000));
         QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+    }
+
+    // Both file windows follow their folders by themselves once start-up is done.
+    void fileMadeOutsideAppearsInTheList() {
+        auto window = start({QStringLiteral("C:\\T")});
+        auto* watch = window->LV1->findChild<TDirMonitorWatch*>();
+        QVERIFY(watch);
+        QTRY_VERIFY(watch->Monitor().ReportsSent() > 0);
+        QSignalSpy updated(window->LV1, &TDirView::OnDirUpdated);
+        fx->makeFile(QStringLiteral("c/T/von außen.txt"));
+        QVERIFY(updated.wait(10000));
+        QTRY_VERIFY(window->LV1->IndexOf(QStringLiteral("von außen.txt")) >= 0);
     }
 
     void refreshCommandBringsTreeAndListInLine() {
