@@ -6,6 +6,7 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
+#include "support/MainWindowSession.h"
 #include "tree/TDriveInfo.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeNode.h"
@@ -27,20 +28,8 @@ class TestNavigation : public QObject {
 
     std::unique_ptr<DriveFixture> fx;
 
-    QString log() const {
-        QFile file(fx->path(QStringLiteral("automation.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
-
-    std::unique_ptr<TNVWMain> start(const QStringList& args) {
-        auto window = std::make_unique<TNVWMain>(QStringList{QStringLiteral("norvane")} + args,
-                                                 nullptr, fx->path(QStringLiteral("program")));
-        QSignalSpy shown(window.get(), &TNVWMain::StartupShown);
-        window->show();
-        if (shown.isEmpty())
-            shown.wait(10000);
-        return window;
-    }
+    QString log() const { return automationLog(*fx); }
+    std::unique_ptr<TNVWMain> start(const QStringList& args) { return startMainWindow(*fx, args); }
 
     static QAction* action(TNVWMain* window, const char* name) {
         return window->findChild<QAction*>(QString::fromLatin1(name));
