@@ -62,19 +62,10 @@ private slots:
         fx->makeFile(QStringLiteral("c/T/DATA/Long Document Name.txt"), "0123456789");
         fx->makeFile(QStringLiteral("c/T/DATA/Sub/inner.txt"));
         fx->makeFile(QStringLiteral("my.ini"));
-        qputenv("NORVANE_AUTOMATION", fx->path(QStringLiteral("automation.log")).toLocal8Bit());
-        qputenv("TMPDIR", fx->path(QString()).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", fx->path(QString()).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", fx->path(QStringLiteral("config")).toLocal8Bit());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           fx->path(QStringLiteral("config")));
-        // Settings from an earlier run, so no first-start message interferes.
-        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\n");
-        TDriveInfo::Create(DriveMap::instance()).Load();
+        prepareSession(*fx);
     }
     void cleanup() {
-        qunsetenv("NORVANE_AUTOMATION");
-        Options() = TOptions();
+        endSession();
         fx.reset();
     }
 

@@ -63,18 +63,10 @@ private slots:
         fx->makeFile(QStringLiteral("c/T/OTHER/x.txt"));
         fx->makeFile(QStringLiteral("c/T/OTHER/in/y.txt"));
         fx->makeFile(QStringLiteral("share/Docs/Deep/file.txt"));
-        qputenv("NORVANE_AUTOMATION", fx->path(QStringLiteral("automation.log")).toLocal8Bit());
-        qputenv("TMPDIR", fx->path(QString()).toLocal8Bit());
-        qputenv("XDG_RUNTIME_DIR", fx->path(QString()).toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", fx->path(QStringLiteral("config")).toLocal8Bit());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           fx->path(QStringLiteral("config")));
-        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\n");
-        TDriveInfo::Create(DriveMap::instance()).Load();
+        prepareSession(*fx);
     }
     void cleanup() {
-        qunsetenv("NORVANE_AUTOMATION");
-        Options() = TOptions();
+        endSession();
         fx.reset();
     }
 

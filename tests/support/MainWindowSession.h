@@ -3,10 +3,34 @@
 #include "shell/TNVWMain.h"
 #include "support/DriveFixture.h"
 
+#include "shell/settings/TOptions.h"
+#include "tree/TDriveInfo.h"
+
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 
 #include <memory>
+
+// Points everything a session writes into the fixture (automation log, temporary and runtime
+// folders, both settings stores), lays down settings from an earlier run so that no first-start
+// message interferes, and loads the drive table.
+inline void prepareSession(const DriveFixture& fx) {
+    qputenv("NORVANE_AUTOMATION", fx.path(QStringLiteral("automation.log")).toLocal8Bit());
+    qputenv("TMPDIR", fx.path(QString()).toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", fx.path(QString()).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", fx.path(QStringLiteral("config")).toLocal8Bit());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       fx.path(QStringLiteral("config")));
+    fx.makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\n");
+    TDriveInfo::Create(platform::DriveMap::instance()).Load();
+}
+
+// Undoes what a session left in the process: the automation log and the options record.
+inline void endSession() {
+    qunsetenv("NORVANE_AUTOMATION");
+    Options() = TOptions();
+}
 
 // The main window as a person starts it, on a drive fixture: a command line, the program's
 // folder inside the fixture, shown and waited for until start-up has finished.
