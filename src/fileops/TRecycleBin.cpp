@@ -2,6 +2,7 @@
 
 #include "platform/DriveMap.h"
 #include "platform/FileSystemOps.h"
+#include "platform/TrashFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,17 +107,6 @@ int topDirTrash(const QByteArray& topdir, QByteArray& trashDir) {
     return 0;
 }
 
-// The top folder that relative paths in a trash's .trashinfo files start from; empty for
-// the home trash, whose paths are absolute.
-QByteArray topDirOf(const QByteArray& trashDir) {
-    const QByteArray name = trashDir.mid(trashDir.lastIndexOf('/') + 1);
-    if (name.startsWith(".Trash-"))
-        return parentOf(trashDir);
-    if (parentOf(trashDir).endsWith("/.Trash"))
-        return parentOf(parentOf(trashDir));
-    return {};
-}
-
 // top + "/" + relative, without doubling the slash of the root.
 QByteArray below(const QByteArray& top, const QByteArray& relative) {
     return top.endsWith('/') ? top + relative : top + '/' + relative;
@@ -128,7 +118,7 @@ QByteArray canonicalPath(const QByteArray& hostPath) {
 }
 
 QByteArray trashInfo(const QByteArray& trashDir, const QByteArray& original) {
-    const QByteArray top = topDirOf(trashDir);
+    const QByteArray top = platform::trashTopDir(trashDir);
     QByteArray path = original;
     if (!top.isEmpty() && top != "/" && original.startsWith(top + '/'))
         path = original.mid(top.size() + 1);
@@ -152,7 +142,7 @@ bool parseInfo(const QByteArray& text, const QByteArray& trashDir, TRecycledItem
         return false;
     // A relative path starts at the mount point; the home trash has none, and such an item
     // stays relative, which isRestorable refuses.
-    const QByteArray top = topDirOf(trashDir);
+    const QByteArray top = platform::trashTopDir(trashDir);
     if (!item.originalHost.startsWith('/') && !top.isEmpty())
         item.originalHost = below(top, item.originalHost);
     return true;
@@ -282,7 +272,7 @@ bool TRecycleBin::isRestorable(const TRecycledItem& item) {
         if (part == "..")
             return false;
     }
-    const QByteArray top = topDirOf(item.trashDir);
+    const QByteArray top = platform::trashTopDir(item.trashDir);
     return top.isEmpty() || path.startsWith(below(top, QByteArray()));
 }
 

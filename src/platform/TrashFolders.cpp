@@ -42,17 +42,6 @@ QByteArray parentOf(const QByteArray& path) {
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The folder that relative places in the trash's descriptions start from; empty for the
-// home trash, whose places are absolute.
-QByteArray topDirOf(const QByteArray& trashDir) {
-    const QByteArray name = trashDir.mid(trashDir.lastIndexOf('/') + 1);
-    if (name.startsWith(".Trash-"))
-        return parentOf(trashDir);
-    if (parentOf(trashDir).endsWith("/.Trash"))
-        return parentOf(parentOf(trashDir));
-    return {};
-}
-
 // Descriptions are a few hundred bytes; anything far larger is not one.
 constexpr qsizetype kMaxInfoSize = 64 * 1024;
 
@@ -131,13 +120,22 @@ QList<QByteArray> trashFoldersOfDrive(QChar letter) {
     return folders;
 }
 
+QByteArray trashTopDir(const QByteArray& trashDir) {
+    const QByteArray name = trashDir.mid(trashDir.lastIndexOf('/') + 1);
+    if (name.startsWith(".Trash-"))
+        return parentOf(trashDir);
+    if (parentOf(trashDir).endsWith("/.Trash"))
+        return parentOf(parentOf(trashDir));
+    return {};
+}
+
 int readTrashFolder(const QByteArray& trashDir,
                     const std::function<bool(const TrashEntry&)>& callback) {
     const QByteArray infoDir = trashDir + "/info";
     DIR* dir = opendir(infoDir.constData());
     if (!dir)
         return errno;
-    const QByteArray topDir = topDirOf(trashDir);
+    const QByteArray topDir = trashTopDir(trashDir);
     int result = 0;
     while (dirent* found = readdir(dir)) {
         const QByteArray file(found->d_name);

@@ -24,6 +24,11 @@ struct TrashEntry {
 // files/ and info/ are given. Uses the drive map: call on the user-interface thread.
 QList<QByteArray> trashFoldersOfDrive(QChar letter);
 
+// The folder that relative places in a trash folder's descriptions start from: the parent
+// of $topdir/.Trash-$uid and of $topdir/.Trash (for $topdir/.Trash/$uid); empty for the home
+// trash, whose places are absolute.
+QByteArray trashTopDir(const QByteArray& trashDir);
+
 // Calls back with every item of the trash folder whose .trashinfo is readable and names an
 // original place; relative places are taken from the folder the trash belongs to. Return
 // false from the callback to stop. Safe on any thread. 0, ECANCELED when stopped, or the
