@@ -2,11 +2,30 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
-// Shared by the benchmarks: they build their test trees the same way.
+// Shared by the benchmarks: they build their test trees and time their runs the same way.
+
+// The wall-clock seconds one run takes.
+inline double seconds(const std::function<void()>& run) {
+    const auto start = std::chrono::steady_clock::now();
+    run();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The best of runs runs, after one that warms the caches.
+inline double best(const std::function<void()>& run, int runs = 3) {
+    run();
+    double result = 1e9;
+    for (int i = 0; i < runs; ++i)
+        result = std::min(result, seconds(run));
+    return result;
+}
 
 // Creates count empty files "Document 000000.txt" ... in dir; false on the first failure.
 inline bool createEmptyFiles(const QByteArray& dir, int count) {

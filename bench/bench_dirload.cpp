@@ -26,23 +26,6 @@
 namespace {
 
 constexpr int kFiles = 100000;
-constexpr int kRuns = 3;
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(const std::function<void()>& run) {
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double best(const std::function<void()>& run) {
-    run(); // warm the caches once
-    double result = 1e9;
-    for (int i = 0; i < kRuns; ++i)
-        result = std::min(result, seconds(run));
-    return result;
-}
 
 void runUntilLoaded(TDirView& view, const std::function<void()>& start) {
     QEventLoop loop;
