@@ -219,29 +219,29 @@ void TNavigationCommands::SwapWindowsExecute() {
     TDirView* other = FContext.OtherList();
     if (!CanRearrangeLists() || active->Loading() || other->Loading())
         return;
-    FRearranging = true;
-    FContext.StopUpdateTimer();
-    const auto done = qScopeGuard([this] {
-        FContext.StartUpdateTimer();
-        FRearranging = false;
+    Rearrange([&] {
+        const TListState activeState = StateOf(active);
+        const TListState otherState = StateOf(other);
+        ApplyState(active, otherState);
+        ApplyState(other, activeState);
+        FContext.Tree()->SetDirectory(active->Path());
     });
-    const TListState activeState = StateOf(active);
-    const TListState otherState = StateOf(other);
-    ApplyState(active, otherState);
-    ApplyState(other, activeState);
-    FContext.Tree()->SetDirectory(active->Path());
 }
 
 void TNavigationCommands::EqualizeWindowsExecute() {
     if (!CanRearrangeLists())
         return;
+    Rearrange([&] { ApplyState(FContext.OtherList(), StateOf(FContext.ActiveList())); });
+}
+
+void TNavigationCommands::Rearrange(const std::function<void()>& work) {
     FRearranging = true;
     FContext.StopUpdateTimer();
     const auto done = qScopeGuard([this] {
         FContext.StartUpdateTimer();
         FRearranging = false;
     });
-    ApplyState(FContext.OtherList(), StateOf(FContext.ActiveList()));
+    work();
 }
 
 // ---- Refresh ----

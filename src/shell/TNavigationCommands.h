@@ -4,7 +4,9 @@
 
 #include <QObject>
 #include <QString>
+
 #include <QStringList>
+#include <functional>
 
 class QAction;
 class TActionRegistry;
@@ -70,6 +72,9 @@ private:
                        void (TNavigationCommands::*execute)(),
                        void (TNavigationCommands::*update)() = nullptr);
     bool CanRearrangeLists() const;
+    // Runs work with the update timer stopped and the command marked as running, so
+    // neither the update pass nor a second rearrangement sees the lists half done.
+    void Rearrange(const std::function<void()>& work);
     TListState StateOf(TDirView* list) const;
     // Moves state into list; list reads its directory at once and selects and focuses as
     // state says when it is listed, unless it went to another directory meanwhile.
