@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TDirHistory;
 class TDirView;
 class TDriveView;
 class TOxListView;
@@ -20,6 +21,8 @@ public:
     virtual TDirView* OtherList() const = 0;
     virtual TOxListView* ViewOf(TDirView* list) const = 0;
     virtual TDriveView* Tree() const = 0;
+    // The directory history of a file window (LV1's or LV2's).
+    virtual TDirHistory& HistoryOf(TDirView* list) = 0;
     // The control of the window that has the focus, or nullptr.
     virtual QWidget* FocusedControl() const = 0;
     virtual bool SecondFileWinShown() const = 0;

@@ -15,6 +15,8 @@
 #include "shell/StartupFiles.h"
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
+#include "shell/TFileWindowBar.h"
+#include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSplashWindow.h"
@@ -121,8 +123,8 @@ void TNVWMain::CreateControls() {
     FRightPanel->setObjectName(QStringLiteral("PanelRight"));
     LV1View = CreateFileWindow(LV1, QStringLiteral("Dateifenster 1"));
     LV2View = CreateFileWindow(LV2, QStringLiteral("Dateifenster 2"));
-    FRightPanel->addWidget(LV1View);
-    FPanelRight2 = LV2View;
+    FRightPanel->addWidget(CreateFileWindowPanel(LV1, LV1View, 1));
+    FPanelRight2 = CreateFileWindowPanel(LV2, LV2View, 2);
     FRightPanel->addWidget(FPanelRight2);
     CreateTree();
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
@@ -160,6 +162,11 @@ void TNVWMain::CreateControls() {
 void TNVWMain::CreateCommands() {
     FActions = new TActionRegistry(this);
     FNavigationCommands = new TNavigationCommands(*this, *FActions, this);
+    FHistoryCommands = new THistoryCommands(*this, *FActions, this);
+    connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
+            [this](TDirView* list) { BarOf(list)->ShowHistory(); });
+    ConnectBar(FBars[0], LV1);
+    ConnectBar(FBars[1], LV2);
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     connect(TreeView1, &TDriveView::DirectoryChanged, this, [this] { UpdateActions(); });
 }
@@ -252,6 +259,7 @@ void TNVWMain::CompleteStartup() {
     TreeView1->Model()->RefreshDrives(false, dsDisplayName | TDriveTreeModel::kIncludeFloppies);
     LV1->SetTreeLink(TreeView1);
     LoadAndApplySettings();
+    RestoreHistories();
 
     const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
     TDriveInfo& drives = TDriveInfo::Instance();
@@ -317,6 +325,8 @@ void TNVWMain::TreeDirectoryChanged(const QString& path, bool driveReady) {
         else
             FActiveList->SetPathNoLoad(path);
     }
+    // A load that replaces a running one starts later: the history takes the folder now.
+    BarOf(FActiveList)->AddDirectory(FActiveList->Path());
     UpdateCaption();
     RefreshStatusBar();
 }
@@ -452,6 +462,7 @@ void TNVWMain::DeviceChanged() {
 // ---- File list events ----
 
 void TNVWMain::ListStartLoading(TDirView* list) {
+    BarOf(list)->AddDirectory(list->Path());
     if (list == FActiveList) {
         FStatusPanels[1]->setText(QStringLiteral("%1 Dateien").arg(0));
         UpdateCaption();

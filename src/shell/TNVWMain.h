@@ -14,6 +14,8 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class TActionRegistry;
+class TFileWindowBar;
+class THistoryCommands;
 class TDirView;
 class TNavigationCommands;
 class TDriveView;
@@ -64,11 +66,15 @@ public:
     TDirView* OtherList() const override;
     TOxListView* ViewOf(TDirView* list) const override;
     TDriveView* Tree() const override { return TreeView1; }
+    TDirHistory& HistoryOf(TDirView* list) override;
     QWidget* FocusedControl() const override;
     bool SecondFileWinShown() const override;
     bool StartupFinished() const override { return FStartupFinished; }
     void StopUpdateTimer() override;
     void StartUpdateTimer() override;
+
+    // The row above a file window with its history box and buttons.
+    TFileWindowBar* BarOf(TDirView* list) const;
 
     // Every command of the window by its name.
     TActionRegistry* Actions() const { return FActions; }
@@ -141,6 +147,15 @@ private:
     void SetActiveList(TDirView* list);
     void CreateCommands();
 
+    // ---- File window bars and histories (TNVWMainWindows.cpp) ----
+    QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
+    void ConnectBar(TFileWindowBar* bar, TDirView* list);
+    // A button of a file window first focuses that window and makes it the active one.
+    void FocusWindow(TDirView* list);
+    void TriggerAction(const char* name);
+    void RestoreHistories();
+    void CollectHistories(TOptions& o) const;
+
     QStringList FArgs;
     TSplashWindow* FSplash;
     QString FProgramDir;
@@ -163,6 +178,8 @@ private:
     QSplitter* FRightPanel = nullptr;
     TActionRegistry* FActions = nullptr;
     TNavigationCommands* FNavigationCommands = nullptr;
+    THistoryCommands* FHistoryCommands = nullptr;
+    TFileWindowBar* FBars[2] = {};
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;
