@@ -26,6 +26,12 @@ public:
     // The control of the window that has the focus, or nullptr.
     virtual QWidget* FocusedControl() const = 0;
     virtual bool SecondFileWinShown() const = 0;
+    // LV1 (number 1) or LV2 (number 2).
+    virtual TDirView* FileWindow(int number) const = 0;
+    // Focuses the file window, which becomes the active one.
+    virtual void FocusList(TDirView* list) = 0;
+    // Shows or hides the second file window ("SecondFileWin"); hiding makes LV1 active.
+    virtual void ShowSecondFileWin(bool show) = 0;
     virtual bool StartupFinished() const = 0;
 
     // The window's message box (kind, help context and buttons as platform::showMessageBox).

@@ -20,6 +20,7 @@
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSplashWindow.h"
+#include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
 #include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
@@ -133,6 +134,7 @@ void TNVWMain::CreateControls() {
     FMainSplitter->addWidget(FRightPanel);
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
+    ArrangePanels();
     setCentralWidget(FMainSplitter);
 
     const QStringList panelNames{QStringLiteral("Laufwerk"), QStringLiteral("Inhalt"),
@@ -165,8 +167,10 @@ void TNVWMain::CreateCommands() {
     FHistoryCommands = new THistoryCommands(*this, *FActions, this);
     connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
             [this](TDirView* list) { BarOf(list)->ShowHistory(); });
+    FWindowCommands = new TWindowCommands(*this, *FActions, this);
     ConnectBar(FBars[0], LV1);
     ConnectBar(FBars[1], LV2);
+    connect(qApp, &QApplication::focusChanged, this, [this] { ShowActiveWindow(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     connect(TreeView1, &TDriveView::DirectoryChanged, this, [this] { UpdateActions(); });
 }
@@ -515,10 +519,14 @@ void TNVWMain::SetActiveList(TDirView* list) {
         list->SetPath(TreeView1->Directory());
     UpdateCaption();
     RefreshStatusBar();
+    ShowActiveWindow();
     UpdateActions();
 }
 
 bool TNVWMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FRightPanel && event->type() == QEvent::Resize)
+        RightPanelResized();
+    AutoActivateOver(watched, event);
     // The file window that gets the focus becomes the active one.
     if (event->type() == QEvent::FocusIn) {
         if (watched == LV1View)

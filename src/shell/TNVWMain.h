@@ -5,10 +5,12 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
@@ -16,6 +18,7 @@ class QTimer;
 class TActionRegistry;
 class TFileWindowBar;
 class THistoryCommands;
+class TWindowCommands;
 class TDirView;
 class TNavigationCommands;
 class TDriveView;
@@ -69,6 +72,9 @@ public:
     TDirHistory& HistoryOf(TDirView* list) override;
     QWidget* FocusedControl() const override;
     bool SecondFileWinShown() const override;
+    TDirView* FileWindow(int number) const override { return number == 2 ? LV2 : LV1; }
+    void FocusList(TDirView* list) override;
+    void ShowSecondFileWin(bool show) override;
     bool StartupFinished() const override { return FStartupFinished; }
     void StopUpdateTimer() override;
     void StartUpdateTimer() override;
@@ -150,11 +156,26 @@ private:
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
     void ConnectBar(TFileWindowBar* bar, TDirView* list);
-    // A button of a file window first focuses that window and makes it the active one.
-    void FocusWindow(TDirView* list);
     void TriggerAction(const char* name);
     void RestoreHistories();
     void CollectHistories(TOptions& o) const;
+    // Marks the active window: its activate button down, the other history box (or, with
+    // the tree focused and one window, the active one) in "Color" when "UseColor" is on;
+    // activate buttons only with two windows and without "AutoActivate".
+    void ShowActiveWindow();
+    // The second window's visibility, the arrangement ("DividerStyle") and the divider.
+    void ApplyArrangement(const TOptions& o);
+    // Puts the divider at the stored position of the arrangement, made valid first.
+    void PlaceDivider();
+    // Minimum sizes, the divider's and the viewports' watching.
+    void ArrangePanels();
+    void RightPanelResized();
+    void DividerMoved();
+    // With "AutoActivate", the control the mouse moves over takes the focus (not while a
+    // name is edited).
+    void AutoActivateOver(QObject* watched, QEvent* event);
+    // Both file windows' views and the tree.
+    std::array<QAbstractItemView*, 3> ItemViews() const;
 
     QStringList FArgs;
     TSplashWindow* FSplash;
@@ -180,6 +201,9 @@ private:
     TNavigationCommands* FNavigationCommands = nullptr;
     THistoryCommands* FHistoryCommands = nullptr;
     TFileWindowBar* FBars[2] = {};
+    TWindowCommands* FWindowCommands = nullptr;
+    QSize FLastRightSize;
+    int FPlacingDivider = 0;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

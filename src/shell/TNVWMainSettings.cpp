@@ -72,8 +72,8 @@ void TNVWMain::RegisterApplySteps() {
         if (!o.Bounds.isEmpty())
             setGeometry(o.Bounds);
         ApplyTray();
-        FPanelRight2->setVisible(o.SecondFileWin);
-        FRightPanel->setOrientation(o.DividerStyle == 0 ? Qt::Horizontal : Qt::Vertical);
+        ApplyArrangement(o);
+        ShowActiveWindow();
     });
     AddApplyStep([this](const TOptions& o) {
         ApplyListOptions(LV1, LV1View, o.Lists[0]);

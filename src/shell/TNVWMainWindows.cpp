@@ -3,13 +3,19 @@
 
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
+#include "platform/WinPath.h"
+#include "shell/DividerRules.h"
+#include "shell/StoredColor.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TFileWindowBar.h"
 #include "shell/THistoryCommands.h"
 #include "shell/TNVWMain.h"
 #include "shell/settings/TOptions.h"
+#include "tree/ui/TDriveView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 QWidget* TNVWMain::CreateFileWindowPanel(TDirView* list, TOxListView* view, int number) {
@@ -45,7 +51,7 @@ void TNVWMain::ConnectBar(TFileWindowBar* bar, TDirView* list) {
     });
     const auto focusThen = [this, list](const char* name) {
         return [this, list, name] {
-            FocusWindow(list);
+            FocusList(list);
             TriggerAction(name);
         };
     };
@@ -53,10 +59,10 @@ void TNVWMain::ConnectBar(TFileWindowBar* bar, TDirView* list) {
     connect(bar, &TFileWindowBar::ForwardClicked, this, focusThen("GoNext"));
     connect(bar, &TFileWindowBar::UpClicked, this, focusThen("DirUp"));
     connect(bar, &TFileWindowBar::RootClicked, this, focusThen("DirRoot"));
-    connect(bar, &TFileWindowBar::ActivateClicked, this, [this, list] { FocusWindow(list); });
+    connect(bar, &TFileWindowBar::ActivateClicked, this, [this, list] { FocusList(list); });
 }
 
-void TNVWMain::FocusWindow(TDirView* list) {
+void TNVWMain::FocusList(TDirView* list) {
     ViewOf(list)->setFocus(Qt::OtherFocusReason);
     // The focus arrives later when the window is not the active one: the list is made
     // active here, so the command that follows works on it.
@@ -80,4 +86,137 @@ void TNVWMain::CollectHistories(TOptions& o) const {
     o.Lists[0].RecentDirs = FBars[0]->History().Stored();
     if (SecondFileWinShown())
         o.Lists[1].RecentDirs = FBars[1]->History().Stored();
+}
+
+// ---- The active window ----
+
+std::array<QAbstractItemView*, 3> TNVWMain::ItemViews() const {
+    return {LV1View, LV2View, TreeView1};
+}
+
+void TNVWMain::ShowActiveWindow() {
+    const TOptions& o = Options();
+    const bool two = SecondFileWinShown();
+    const bool treeFocused = TreeView1->hasFocus();
+    for (TDirView* list : {LV1, LV2}) {
+        TFileWindowBar* bar = BarOf(list);
+        const bool active = list == FActiveList;
+        bar->SetActive(active);
+        bar->SetActivateButtonVisible(two && !o.AutoActivate);
+        const bool coloured = o.UseColor && (!active || (treeFocused && !two));
+        bar->SetBoxColor(coloured ? ColorFromStored(o.Color) : QColor());
+    }
+}
+
+void TNVWMain::AutoActivateOver(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Enter && event->type() != QEvent::MouseMove)
+        return;
+    if (!Options().AutoActivate || !isActiveWindow() || QApplication::activePopupWidget())
+        return;
+    // A name being edited (an editor inside a list or the tree) keeps the focus wherever
+    // the mouse goes.
+    QWidget* focused = QApplication::focusWidget();
+    QAbstractItemView* control = nullptr;
+    for (QAbstractItemView* view : ItemViews()) {
+        if (focused && focused != view && view->isAncestorOf(focused))
+            return;
+        if (watched == view->viewport())
+            control = view;
+    }
+    if (control && control->isVisible() && !control->hasFocus())
+        control->setFocus(Qt::MouseFocusReason);
+}
+
+// ---- The second file window and the divider ----
+
+void TNVWMain::ShowSecondFileWin(bool show) {
+    if (show == SecondFileWinShown() && FPanelRight2->isVisible() == show)
+        return;
+    QWidget* hadFocus = FocusedControl();
+    Options().SecondFileWin = show;
+    if (show) {
+        ApplyArrangement(Options());
+        LV2->SetMask(LV1->Mask());
+        LV2->ResumeUpdates();
+        const QString path = LV2->Path();
+        const QString remembered = Options().Lists[1].StartDir;
+        if (!path.isEmpty() && platform::windowsPathIsDirectory(path))
+            LV2->Reload();
+        else if (!remembered.isEmpty() && platform::windowsPathIsDirectory(remembered))
+            LV2->SetPath(remembered);
+        else
+            LV2->SetPath(LV1->Path());
+    } else {
+        if (hadFocus && FPanelRight2->isAncestorOf(hadFocus)) {
+            LV1View->setFocus(Qt::OtherFocusReason);
+            hadFocus = LV1View;
+        }
+        SetActiveList(LV1);
+        const QString remembered = LV2->Path();
+        // Stops LV2's load, update and watching and empties it.
+        LV2->SetPathNoLoad(QString());
+        Options().Lists[1].StartDir = remembered;
+        FPanelRight2->setVisible(false);
+    }
+    if (hadFocus)
+        hadFocus->setFocus(Qt::OtherFocusReason);
+    ShowActiveWindow();
+    UpdateActions();
+}
+
+void TNVWMain::ApplyArrangement(const TOptions& o) {
+    FPanelRight2->setVisible(o.SecondFileWin);
+    FRightPanel->setOrientation(o.DividerStyle == 0 ? Qt::Horizontal : Qt::Vertical);
+    PlaceDivider();
+}
+
+void TNVWMain::ArrangePanels() {
+    // The tree keeps 50 pixels and leaves the file windows 50 of the window.
+    TreeView1->setMinimumWidth(kMinDividerPane);
+    FRightPanel->setMinimumWidth(kMinDividerPane);
+    FMainSplitter->setChildrenCollapsible(false);
+    FRightPanel->setChildrenCollapsible(false);
+    FRightPanel->installEventFilter(this);
+    connect(FRightPanel, &QSplitter::splitterMoved, this, &TNVWMain::DividerMoved);
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(LV1View), static_cast<QAbstractItemView*>(LV2View),
+          static_cast<QAbstractItemView*>(TreeView1)})
+        view->viewport()->installEventFilter(this);
+}
+
+void TNVWMain::PlaceDivider() {
+    if (!SecondFileWinShown())
+        return;
+    const bool stacked = FRightPanel->orientation() == Qt::Vertical;
+    const int extent = stacked ? FRightPanel->height() : FRightPanel->width();
+    if (extent <= 0)
+        return;
+    int& stored = stacked ? Options().Splitter2Y : Options().Splitter2X;
+    stored = ValidDividerPosition(stored, extent);
+    ++FPlacingDivider;
+    FRightPanel->setSizes({stored, qMax(0, extent - stored - FRightPanel->handleWidth())});
+    --FPlacingDivider;
+}
+
+void TNVWMain::RightPanelResized() {
+    const QSize now = FRightPanel->size();
+    if (FLastRightSize.isValid() && FLastRightSize != now) {
+        TOptions& o = Options();
+        o.Splitter2X =
+            ScaledDividerPosition(o.Splitter2X, FLastRightSize.width(), now.width(), false);
+        o.Splitter2Y =
+            ScaledDividerPosition(o.Splitter2Y, FLastRightSize.height(), now.height(), true);
+    }
+    FLastRightSize = now;
+    PlaceDivider();
+}
+
+void TNVWMain::DividerMoved() {
+    if (FPlacingDivider || !SecondFileWinShown())
+        return;
+    const int position = FRightPanel->sizes().value(0);
+    if (FRightPanel->orientation() == Qt::Vertical)
+        Options().Splitter2Y = position;
+    else
+        Options().Splitter2X = position;
 }
