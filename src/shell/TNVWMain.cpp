@@ -19,6 +19,7 @@
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
 #include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
@@ -27,6 +28,7 @@
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TTreeCommands.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,6 +170,15 @@ void TNVWMain::CreateCommands() {
     connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
             [this](TDirView* list) { BarOf(list)->ShowHistory(); });
     FWindowCommands = new TWindowCommands(*this, *FActions, this);
+    new TSortCommands(*this, *FActions, this);
+    new TTreeCommands(
+        *TreeView1,
+        [this](QAction* action, std::function<void()> update) {
+            FActions->Add(action, std::move(update));
+        },
+        this);
+    connect(LV1, &TDirView::SortChanged, this, [this] { UpdateActions(); });
+    connect(LV2, &TDirView::SortChanged, this, [this] { UpdateActions(); });
     ConnectBar(FBars[0], LV1);
     ConnectBar(FBars[1], LV2);
     connect(qApp, &QApplication::focusChanged, this, [this] { ShowActiveWindow(); });

@@ -233,6 +233,43 @@ private slots:
         QVERIFY(action("FocusLV2")->isEnabled());
     }
 
+    // The sort commands sort the active list; their check marks follow the active list, and
+    // with "SyncDisplay" the other list sorts alike.
+    void sortCommands_data() {
+        QTest::addColumn<bool>("sync");
+        QTest::newRow("synchronised") << true;
+        QTest::newRow("each its own") << false;
+    }
+    void sortCommands() {
+        QFETCH(bool, sync);
+        start();
+        Options().SyncDisplay = sync;
+        const char* const names[5] = {"SortName", "SortSize", "SortType", "SortDate", "SortAttr"};
+        const QStringList captions{"&Name", "&Größe", "Datei&typ", "&Datum/Uhrzeit", "A&ttributen"};
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(action(names[column])->text(), captions.at(column));
+        QCOMPARE(action("SortOrder")->text(), QStringLiteral("&Aufsteigend"));
+        window->LV1View->setFocus();
+        QTRY_COMPARE(window->ActiveList(), window->LV1);
+        action("SortSize")->trigger();
+        action("SortOrder")->trigger();
+        QCOMPARE(window->LV1->SortColumn(), 1);
+        QVERIFY(!window->LV1->SortAscending());
+        QCOMPARE(window->LV2->SortColumn(), sync ? 1 : 0);
+        QCOMPARE(window->LV2->SortAscending(), !sync);
+        QVERIFY(action("SortSize")->isChecked());
+        QVERIFY(!action("SortName")->isChecked());
+        QVERIFY(!action("SortOrder")->isChecked());
+        window->LV2View->setFocus();
+        QTRY_COMPARE(window->ActiveList(), window->LV2);
+        QCOMPARE(action("SortSize")->isChecked(), sync);
+        QCOMPARE(action("SortName")->isChecked(), !sync);
+        QCOMPARE(action("SortOrder")->isChecked(), !sync);
+        action("SortDate")->trigger();
+        QCOMPARE(window->LV1->SortColumn(), sync ? 3 : 1);
+        QVERIFY(action("SortDate")->isChecked());
+    }
+
     // "SBAbbreviated" switches the status bar between abbreviated sizes and full bytes.
     void abbreviatedSizesInTheStatusBar() {
         fx->makeFile(QStringLiteral("c/S/one.bin"), QByteArray(10000, 'x'));
