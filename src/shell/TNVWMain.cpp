@@ -16,6 +16,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TFileWindowBar.h"
+#include "shell/TGotoCommands.h"
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
@@ -171,6 +172,7 @@ void TNVWMain::CreateCommands() {
             [this](TDirView* list) { BarOf(list)->ShowHistory(); });
     FWindowCommands = new TWindowCommands(*this, *FActions, this);
     new TSortCommands(*this, *FActions, this);
+    new TGotoCommands(*this, *FActions, this);
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {
