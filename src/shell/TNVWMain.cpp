@@ -539,6 +539,8 @@ void TNVWMain::SetActiveList(TDirView* list) {
 bool TNVWMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FRightPanel && event->type() == QEvent::Resize)
         RightPanelResized();
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        SizeStatusPanels();
     AutoActivateOver(watched, event);
     // The file window that gets the focus becomes the active one.
     if (event->type() == QEvent::FocusIn) {
@@ -588,7 +590,7 @@ void TNVWMain::UpdateCaption() {
                          : path);
         const QString mask = FActiveList->Mask();
         if (!mask.isEmpty() && mask != QLatin1String("*.*"))
-            caption += QStringLiteral("  (%1)").arg(mask);
+            caption += QStringLiteral("  (%1)").arg(FilterCaption(mask));
     }
     setWindowTitle(caption);
     if (FTrayIcon)
@@ -610,6 +612,11 @@ void TNVWMain::RefreshStatusBar(bool rereadRemote) {
         FStatusPanels[0]->setText(FActiveList->PathValid()
                                       ? TDriveInfo::Instance().DisplayName(u'\\')
                                       : QStringLiteral("Laufwerk nicht bereit."));
+    }
+    SizeStatusPanels();
+    if (FActiveList->IsVirtualFolderList()) {
+        FStatusPanels[1]->setText(VirtualFolderPanelText(FActiveList->Count()));
+        return;
     }
     const bool loading = FActiveList->Loading();
     const int count = loading ? 0 : FActiveList->FileCount() + FActiveList->DirCount();

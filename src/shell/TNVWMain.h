@@ -169,6 +169,13 @@ private:
     void PlaceDivider();
     // Minimum sizes, the divider's and the viewports' watching.
     void ArrangePanels();
+    // Panel 0 as wide as its text and 15 pixels, at least a fifth of the window; panel 1
+    // half of the rest.
+    void SizeStatusPanels();
+    // The name of the standard filter whose mask this is, else the mask itself.
+    static QString FilterCaption(const QString& mask);
+    // While the active list loads, panel 1 counts its files in hundreds.
+    void CountLoadedFiles(TDirView* list);
     void RightPanelResized();
     void DividerMoved();
     // With "AutoActivate", the control the mouse moves over takes the focus (not while a
@@ -204,6 +211,7 @@ private:
     TWindowCommands* FWindowCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
+    int FShownFileCount = 0;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

@@ -5,6 +5,7 @@
 #include "filelist/ui/TOxListView.h"
 #include "platform/WinPath.h"
 #include "shell/DividerRules.h"
+#include "shell/StatusTexts.h"
 #include "shell/StoredColor.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TFileWindowBar.h"
@@ -15,7 +16,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 QWidget* TNVWMain::CreateFileWindowPanel(TDirView* list, TOxListView* view, int number) {
@@ -178,10 +181,13 @@ void TNVWMain::ArrangePanels() {
     FRightPanel->setChildrenCollapsible(false);
     FRightPanel->installEventFilter(this);
     connect(FRightPanel, &QSplitter::splitterMoved, this, &TNVWMain::DividerMoved);
-    for (QAbstractItemView* view :
-         {static_cast<QAbstractItemView*>(LV1View), static_cast<QAbstractItemView*>(LV2View),
-          static_cast<QAbstractItemView*>(TreeView1)})
+    for (QAbstractItemView* view : ItemViews())
         view->viewport()->installEventFilter(this);
+    statusBar()->installEventFilter(this);
+    for (TDirView* list : {LV1, LV2}) {
+        connect(list, &TDirView::ItemsAppended, this, [this, list] { CountLoadedFiles(list); });
+        connect(list, &TDirView::OnStartLoading, this, [this] { FShownFileCount = 0; });
+    }
 }
 
 void TNVWMain::PlaceDivider() {
@@ -219,4 +225,34 @@ void TNVWMain::DividerMoved() {
         Options().Splitter2Y = position;
     else
         Options().Splitter2X = position;
+}
+
+// ---- Caption and status bar ----
+
+QString TNVWMain::FilterCaption(const QString& mask) {
+    for (const auto& [name, filterMask] : std::as_const(Options().StdFilters))
+        if (filterMask == mask && !name.isEmpty())
+            return name;
+    return mask;
+}
+
+void TNVWMain::SizeStatusPanels() {
+    const int width = statusBar()->width();
+    QLabel* drive = FStatusPanels[0];
+    const int first = qMax(drive->fontMetrics().horizontalAdvance(drive->text()) + 15, width / 5);
+    drive->setFixedWidth(first);
+    FStatusPanels[1]->setFixedWidth(qMax(0, (width - first) / 2));
+}
+
+void TNVWMain::CountLoadedFiles(TDirView* list) {
+    if (list != FActiveList || !list->Loading())
+        return;
+    // Batches arrive in time slices, not file by file: the panel shows each full hundred
+    // once it is passed, as a count after every hundredth file would.
+    const int count = list->Count() - (list->Count() > 0 && list->Item(0).IsParentEntry);
+    const int hundreds = count / 100 * 100;
+    if (hundreds > FShownFileCount) {
+        FShownFileCount = hundreds;
+        FStatusPanels[1]->setText(QStringLiteral("%1 Dateien").arg(hundreds));
+    }
 }

@@ -12,8 +12,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -268,6 +270,62 @@ private slots:
         action("SortDate")->trigger();
         QCOMPARE(window->LV1->SortColumn(), sync ? 3 : 1);
         QVERIFY(action("SortDate")->isChecked());
+    }
+
+    // The title names the folder and, when the mask is not "*.*", the filter: a standard
+    // filter by its name, any other by its mask.
+    void captionCarriesTheFilter() {
+        start();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        window->LV1->SetMask(QStringLiteral("*.txt;a?b"));
+        window->UpdateCaption();
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Norvane Pro/LX - C:\\T\\DATA  (*.txt;a?b)"));
+        Options().StdFilters = {{QStringLiteral("Textdateien"), QStringLiteral("*.txt;a?b")}};
+        window->UpdateCaption();
+        QCOMPARE(window->windowTitle(),
+                 QStringLiteral("Norvane Pro/LX - C:\\T\\DATA  (Textdateien)"));
+        window->LV1->SetMask(QStringLiteral("*.*"));
+        window->UpdateCaption();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+    }
+
+    // Panel 0 is its text and 15 pixels wide, at least a fifth of the bar; panel 1 half the
+    // rest, also after the window was resized.
+    void statusPanelWidths() {
+        start();
+        for (const int width : {900, 1400}) {
+            window->resize(width, 600);
+            QTRY_COMPARE(window->statusBar()->width(), window->width());
+            window->RefreshStatusBar();
+            auto* drive = window->findChild<QLabel*>(QStringLiteral("StatusPanel0"));
+            auto* contents = window->findChild<QLabel*>(QStringLiteral("StatusPanel1"));
+            const int bar = window->statusBar()->width();
+            const int first =
+                qMax(drive->fontMetrics().horizontalAdvance(drive->text()) + 15, bar / 5);
+            QCOMPARE(drive->width(), first);
+            QCOMPARE(contents->width(), (bar - first) / 2);
+        }
+    }
+
+    // While the active list loads, panel 1 counts its files in full hundreds.
+    void loadingCountsTheFiles() {
+        for (int i = 0; i < 250; ++i)
+            fx->makeFile(QStringLiteral("c/MANY/f%1.txt").arg(i));
+        start();
+        QStringList shown;
+        connect(window->LV1, &TDirView::ItemsAppended, this,
+                [&] { shown << window->StatusText(1); });
+        window->TreeView1->SetDirectory(QStringLiteral("C:\\MANY"));
+        QTRY_VERIFY(!window->LV1->Loading() && window->LV1->Count() == 251);
+        QVERIFY(!shown.isEmpty());
+        QVERIFY2(shown.contains(QStringLiteral("200 Dateien")), qPrintable(shown.join(u'|')));
+        for (const QString& text : std::as_const(shown))
+            QVERIFY2(text == QStringLiteral("0 Dateien") || text == QStringLiteral("100 Dateien") ||
+                         text == QStringLiteral("200 Dateien"),
+                     qPrintable(text));
+        window->RefreshStatusBar();
+        QCOMPARE(window->StatusText(1), QStringLiteral("250 Dateien = 0 Bytes "));
     }
 
     // "SBAbbreviated" switches the status bar between abbreviated sizes and full bytes.
