@@ -24,6 +24,7 @@ QString menuText(QString path) {
 TFileWindowBar::TFileWindowBar(int number, QWidget* parent) : QWidget(parent) {
     const QString n = QString::number(number);
     setObjectName(QStringLiteral("PanelDirHist") + n);
+    setAccessibleName(QStringLiteral("Verzeichnisleiste ") + n);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 2);
     layout->setSpacing(1);

@@ -169,6 +169,8 @@ private:
     void PlaceDivider();
     // Minimum sizes, the divider's and the viewports' watching.
     void ArrangePanels();
+    // Accessible names of the splitters, their handles and the status bar.
+    void NameForScreenReaders();
     // Panel 0 as wide as its text and 15 pixels, at least a fifth of the window; panel 1
     // half of the rest.
     void SizeStatusPanels();

@@ -24,6 +24,7 @@
 QWidget* TNVWMain::CreateFileWindowPanel(TDirView* list, TOxListView* view, int number) {
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("PanelRight%1").arg(number));
+    panel->setAccessibleName(QStringLiteral("Bereich Dateifenster %1").arg(number));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -184,10 +185,22 @@ void TNVWMain::ArrangePanels() {
     for (QAbstractItemView* view : ItemViews())
         view->viewport()->installEventFilter(this);
     statusBar()->installEventFilter(this);
+    NameForScreenReaders();
     for (TDirView* list : {LV1, LV2}) {
         connect(list, &TDirView::ItemsAppended, this, [this, list] { CountLoadedFiles(list); });
         connect(list, &TDirView::OnStartLoading, this, [this] { FShownFileCount = 0; });
     }
+}
+
+void TNVWMain::NameForScreenReaders() {
+    FMainSplitter->setAccessibleName(QStringLiteral("Verzeichnisbaum und Dateifenster"));
+    FRightPanel->setAccessibleName(QStringLiteral("Dateifenster"));
+    // Handle 0 stands before the first pane and is never shown; it is named all the same.
+    for (int i = 0; i < FMainSplitter->count(); ++i)
+        FMainSplitter->handle(i)->setAccessibleName(QStringLiteral("Teiler Verzeichnisbaum"));
+    for (int i = 0; i < FRightPanel->count(); ++i)
+        FRightPanel->handle(i)->setAccessibleName(QStringLiteral("Teiler Dateifenster"));
+    statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
 }
 
 void TNVWMain::PlaceDivider() {

@@ -10,8 +10,10 @@
 #include "support/MainWindowSession.h"
 #include "tree/ui/TDriveView.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSplitter>
@@ -326,6 +328,34 @@ private slots:
                      qPrintable(text));
         window->RefreshStatusBar();
         QCOMPARE(window->StatusText(1), QStringLiteral("250 Dateien = 0 Bytes "));
+    }
+
+    // Every control a person or a screen reader meets has a German name: the tree, the
+    // history boxes and buttons, the lists, the status panels, the splitters and their
+    // handles.
+    void everyControlHasAnAccessibleName() {
+        start();
+        int checked = 0;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            const bool control = (qobject_cast<QAbstractItemView*>(w) &&
+                                  !qobject_cast<QHeaderView*>(w) && w->isVisible()) ||
+                                 qobject_cast<QComboBox*>(w) || qobject_cast<QToolButton*>(w) ||
+                                 qobject_cast<QSplitter*>(w) || qobject_cast<QSplitterHandle*>(w) ||
+                                 qobject_cast<QStatusBar*>(w) ||
+                                 (qobject_cast<QLabel*>(w) && window->statusBar()->isAncestorOf(w));
+            if (!control)
+                continue;
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+            QVERIFY(a);
+            QVERIFY2(!a->text(QAccessible::Name).isEmpty(),
+                     qPrintable(w->objectName() + u' ' + w->metaObject()->className()));
+            ++checked;
+        }
+        QVERIFY(checked >= 2 * 6 + 3 + 2 * 2 + 4);
+        QCOMPARE(box(1)->accessibleName(), QStringLiteral("Verzeichnisverlauf 1"));
+        QCOMPARE(window->TreeView1->accessibleName(), QStringLiteral("Verzeichnisse"));
+        QCOMPARE(window->findChild<QToolButton*>("btnGoLeft2")->accessibleName(),
+                 QStringLiteral("Zurück"));
     }
 
     // "SBAbbreviated" switches the status bar between abbreviated sizes and full bytes.
