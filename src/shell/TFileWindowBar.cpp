@@ -44,7 +44,9 @@ TFileWindowBar::TFileWindowBar(int number, QWidget* parent) : QWidget(parent) {
 
     FBox = new QComboBox(this);
     FBox->setObjectName(QStringLiteral("DirHist") + n);
+    // On Linux a screen reader reads an editable box by its text; the description names it.
     FBox->setAccessibleName(QStringLiteral("Verzeichnisverlauf ") + n);
+    FBox->setAccessibleDescription(QStringLiteral("Verzeichnisverlauf ") + n);
     FBox->setEditable(true);
     FBox->setInsertPolicy(QComboBox::NoInsert);
     FBox->setMaxVisibleItems(TDirHistory::kStoredEntries);
@@ -153,8 +155,11 @@ void TFileWindowBar::FillMenu(QMenu* menu, const QStringList& paths, int firstIn
 void TFileWindowBar::SetActive(bool active) {
     FActivate->setChecked(active);
     // Image 0 for the active window, image 1 for the other.
-    FActivate->setIcon(style()->standardIcon(active ? QStyle::SP_DialogApplyButton
-                                                    : QStyle::SP_DialogCancelButton));
+    // The other window's image is the same mark, greyed: a cross would read as "close".
+    const QIcon mark = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    const QSize size = FActivate->iconSize();
+    FActivate->setIcon(active ? mark
+                              : QIcon(mark.pixmap(size, devicePixelRatioF(), QIcon::Disabled)));
 }
 
 void TFileWindowBar::SetBoxColor(const QColor& colour) {

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -201,6 +202,8 @@ void TNVWMain::NameForScreenReaders() {
     for (int i = 0; i < FRightPanel->count(); ++i)
         FRightPanel->handle(i)->setAccessibleName(QStringLiteral("Teiler Dateifenster"));
     statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
+    for (QSizeGrip* grip : statusBar()->findChildren<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Fenstergröße ändern"));
 }
 
 void TNVWMain::PlaceDivider() {

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
@@ -341,7 +342,7 @@ private slots:
                                   !qobject_cast<QHeaderView*>(w) && w->isVisible()) ||
                                  qobject_cast<QComboBox*>(w) || qobject_cast<QToolButton*>(w) ||
                                  qobject_cast<QSplitter*>(w) || qobject_cast<QSplitterHandle*>(w) ||
-                                 qobject_cast<QStatusBar*>(w) ||
+                                 qobject_cast<QStatusBar*>(w) || qobject_cast<QSizeGrip*>(w) ||
                                  (qobject_cast<QLabel*>(w) && window->statusBar()->isAncestorOf(w));
             if (!control)
                 continue;
