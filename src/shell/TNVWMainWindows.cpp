@@ -102,7 +102,8 @@ std::array<QAbstractItemView*, 3> TNVWMain::ItemViews() const {
 void TNVWMain::ShowActiveWindow() {
     const TOptions& o = Options();
     const bool two = SecondFileWinShown();
-    const bool treeFocused = TreeView1->hasFocus();
+    // The focus widget, not hasFocus: the window need not be the desktop's active one.
+    const bool treeFocused = QApplication::focusWidget() == TreeView1;
     for (TDirView* list : {LV1, LV2}) {
         TFileWindowBar* bar = BarOf(list);
         const bool active = list == FActiveList;

@@ -169,6 +169,19 @@ private slots:
         QCOMPARE(window->ActiveList(), window->LV1);
     }
 
+    // With one window, the tree's focus marks the active history box.
+    void enteringTheTreeWithOneWindow() {
+        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\nSecondFileWin=0\r\n");
+        start();
+        const QColor marked = ColorFromStored(Options().Color);
+        window->TreeView1->setFocus();
+        QTRY_VERIFY(window->TreeView1->hasFocus());
+        QTRY_COMPARE(boxColour(1), marked);
+        window->LV1View->setFocus();
+        QTRY_VERIFY(boxColour(1) != marked);
+        QVERIFY(!activateButton(1)->isVisible());
+    }
+
     void withoutUseColorNoBoxIsMarked() {
         Options().UseColor = false;
         fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\nUseColor=0\r\n");
