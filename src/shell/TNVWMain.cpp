@@ -171,6 +171,7 @@ void TNVWMain::CreateCommands() {
     connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
             [this](TDirView* list) { BarOf(list)->ShowHistory(); });
     FWindowCommands = new TWindowCommands(*this, *FActions, this);
+    statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
     new TTreeCommands(
@@ -343,7 +344,7 @@ void TNVWMain::TreeDirectoryChanged(const QString& path, bool driveReady) {
             FActiveList->SetPathNoLoad(path);
     }
     // A load that replaces a running one starts later: the history takes the folder now.
-    BarOf(FActiveList)->AddDirectory(FActiveList->Path());
+    BarOf(FActiveList)->AddDirectory(HistoryPath(FActiveList->Path()));
     UpdateCaption();
     RefreshStatusBar();
 }
@@ -479,7 +480,7 @@ void TNVWMain::DeviceChanged() {
 // ---- File list events ----
 
 void TNVWMain::ListStartLoading(TDirView* list) {
-    BarOf(list)->AddDirectory(list->Path());
+    BarOf(list)->AddDirectory(HistoryPath(list->Path()));
     if (list == FActiveList) {
         FStatusPanels[1]->setText(QStringLiteral("%1 Dateien").arg(0));
         UpdateCaption();

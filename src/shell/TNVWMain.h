@@ -157,6 +157,9 @@ private:
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
     void ConnectBar(TFileWindowBar* bar, TDirView* list);
     void TriggerAction(const char* name);
+    // The path a history records: in the letter case the file system stores, unless the
+    // names are shown as stored ("FileNameDisplay" 0).
+    QString HistoryPath(const QString& path) const;
     void RestoreHistories();
     void CollectHistories(TOptions& o) const;
     // Marks the active window: its activate button down, the other history box (or, with

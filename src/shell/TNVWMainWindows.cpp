@@ -80,6 +80,15 @@ void TNVWMain::TriggerAction(const char* name) {
         action->trigger();
 }
 
+QString TNVWMain::HistoryPath(const QString& path) const {
+    // Shown as the file system stores it, unless the names are shown as stored anyway.
+    if (path.isEmpty() || Options().FileNameDisplay == 0)
+        return path;
+    const auto host = platform::toHostPath(path);
+    const QString stored = host ? platform::toWindowsPath(*host) : QString();
+    return stored.isEmpty() ? path : stored;
+}
+
 void TNVWMain::RestoreHistories() {
     FBars[0]->History().Restore(Options().Lists[0].RecentDirs);
     FBars[1]->History().Restore(Options().Lists[1].RecentDirs);
@@ -88,6 +97,8 @@ void TNVWMain::RestoreHistories() {
 }
 
 void TNVWMain::CollectHistories(TOptions& o) const {
+    if (TreeView1->isVisible())
+        o.Splitter = FMainSplitter->sizes().value(0, o.Splitter);
     o.Lists[0].RecentDirs = FBars[0]->History().Stored();
     if (SecondFileWinShown())
         o.Lists[1].RecentDirs = FBars[1]->History().Stored();
@@ -171,6 +182,12 @@ void TNVWMain::ShowSecondFileWin(bool show) {
 }
 
 void TNVWMain::ApplyArrangement(const TOptions& o) {
+    // The tree's width ("Splitter"), kept inside the minimum widths of both sides.
+    // Before the window is shown the splitter has no size of its own yet: the window's.
+    const int total = FMainSplitter->isVisible() ? FMainSplitter->width() : width();
+    const int tree =
+        qBound(kMinDividerPane, o.Splitter, qMax(kMinDividerPane, total - 2 * kMinDividerPane));
+    FMainSplitter->setSizes({tree, qMax(kMinDividerPane, total - tree)});
     FPanelRight2->setVisible(o.SecondFileWin);
     FRightPanel->setOrientation(o.DividerStyle == 0 ? Qt::Horizontal : Qt::Vertical);
     PlaceDivider();
@@ -184,6 +201,8 @@ void TNVWMain::ArrangePanels() {
     FRightPanel->setChildrenCollapsible(false);
     FRightPanel->installEventFilter(this);
     connect(FRightPanel, &QSplitter::splitterMoved, this, &TNVWMain::DividerMoved);
+    connect(FMainSplitter, &QSplitter::splitterMoved, this,
+            [this] { Options().Splitter = FMainSplitter->sizes().value(0); });
     for (QAbstractItemView* view : ItemViews())
         view->viewport()->installEventFilter(this);
     statusBar()->installEventFilter(this);
@@ -203,6 +222,8 @@ void TNVWMain::NameForScreenReaders() {
     for (int i = 0; i < FRightPanel->count(); ++i)
         FRightPanel->handle(i)->setAccessibleName(QStringLiteral("Teiler Dateifenster"));
     statusBar()->setAccessibleName(QStringLiteral("Statusleiste"));
+    // The status bar's menu: abbreviated sizes.
+    statusBar()->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QSizeGrip* grip : statusBar()->findChildren<QSizeGrip*>())
         grip->setAccessibleName(QStringLiteral("Fenstergröße ändern"));
 }

@@ -372,6 +372,20 @@ private slots:
                  QStringLiteral("Zurück"));
     }
 
+    // The tree's width comes from "Splitter" and goes back there.
+    void treeWidthIsKept() {
+        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\nSplitter=300\r\n");
+        start();
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("MainSplitter"));
+        QCOMPARE(splitter->sizes().value(0), 300);
+        splitter->setSizes({260, splitter->width() - 260});
+        emit splitter->splitterMoved(260, 1);
+        QCOMPARE(Options().Splitter, 260);
+        // The status bar's menu holds the abbreviated sizes.
+        QVERIFY(window->statusBar()->actions().contains(action("SBAbbreviated")));
+        QCOMPARE(window->statusBar()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    }
+
     // "SBAbbreviated" switches the status bar between abbreviated sizes and full bytes.
     void abbreviatedSizesInTheStatusBar() {
         fx->makeFile(QStringLiteral("c/S/one.bin"), QByteArray(10000, 'x'));

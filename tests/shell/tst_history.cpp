@@ -242,6 +242,26 @@ private slots:
         QTRY_COMPARE(window->ActiveList(), window->LV1);
     }
 
+    // A folder reached in another letter case is recorded as the file system stores it,
+    // unless names are shown as stored.
+    void recordedInTheStoredCase_data() {
+        QTest::addColumn<int>("display");
+        QTest::addColumn<QString>("recorded");
+        QTest::newRow("nice") << 3 << "C:\\H\\A&B";
+        QTest::newRow("as stored") << 0 << "C:\\h\\a&b";
+    }
+    void recordedInTheStoredCase() {
+        QFETCH(int, display);
+        QFETCH(QString, recorded);
+        fx->makeFile(QStringLiteral("program/NORVAXE.INI"),
+                     QStringLiteral("[Window]\r\nFileNameDisplay=%1\r\n").arg(display).toUtf8());
+        startAt(QStringLiteral("C:\\T"));
+        QCOMPARE(Options().FileNameDisplay, display);
+        QTRY_VERIFY(!window->LV2->Path().isEmpty());
+        window->LV2->SetPath(QStringLiteral("C:\\h\\a&b"));
+        QCOMPARE(bar(2)->History().Items().first(), recorded);
+    }
+
     // The histories are stored with the settings and come back at the next start.
     void historiesAreStoredAndRestored() {
         startAt(QStringLiteral("C:\\T"));
