@@ -164,12 +164,12 @@ void TFileWindowBar::SetActive(bool active) {
 
 void TFileWindowBar::SetBoxColor(const QColor& colour) {
     QPalette palette = FBox->palette();
-    const QPalette standard = FBox->style()->standardPalette();
-    for (QWidget* w : {static_cast<QWidget*>(FBox), static_cast<QWidget*>(FBox->lineEdit())}) {
-        palette.setColor(QPalette::Base,
-                         colour.isValid() ? colour : standard.color(QPalette::Base));
-        w->setPalette(palette);
-    }
+    palette.setColor(QPalette::Base, colour.isValid()
+                                         ? colour
+                                         : FBox->style()->standardPalette().color(QPalette::Base));
+    // The line edit paints the box's field: it takes the same background.
+    FBox->setPalette(palette);
+    FBox->lineEdit()->setPalette(palette);
 }
 
 void TFileWindowBar::SetActivateButtonVisible(bool visible) {

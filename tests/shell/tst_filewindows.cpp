@@ -40,6 +40,7 @@ class TestFileWindows : public QObject {
     QToolButton* activateButton(int n) const {
         return window->findChild<QToolButton*>(QStringLiteral("btnLV%1Activate").arg(n));
     }
+    TFileWindowBar* bar(int n) const { return window->BarOf(window->FileWindow(n)); }
     QColor boxColour(int n) const { return box(n)->palette().color(QPalette::Base); }
 
     void start() {
@@ -384,6 +385,23 @@ private slots:
         // The status bar's menu holds the abbreviated sizes.
         QVERIFY(window->statusBar()->actions().contains(action("SBAbbreviated")));
         QCOMPARE(window->statusBar()->contextMenuPolicy(), Qt::ActionsContextMenu);
+    }
+
+    // A second window hidden at the start shows the first one's folder when it is shown.
+    void showingASecondWindowHiddenAtStart() {
+        fx->makeFile(QStringLiteral("program/NORVAXE.INI"), "[Window]\r\nSecondFileWin=0\r\n");
+        start();
+        QVERIFY(!window->findChild<QWidget*>("PanelRight2")->isVisible());
+        QVERIFY(window->LV2->Path().isEmpty());
+        QVERIFY(!action("FocusLV2")->isEnabled());
+        action("SecondFileWin")->trigger();
+        QVERIFY(window->findChild<QWidget*>("PanelRight2")->isVisible());
+        QCOMPARE(window->LV2->Path(), QStringLiteral("C:\\T\\DATA"));
+        QTRY_VERIFY(!window->LV2->Loading() && window->LV2->IndexOf("a.txt") >= 0);
+        QVERIFY(activateButton(2)->isVisible());
+        QCOMPARE(bar(2)->History().Items().value(0), QStringLiteral("C:\\T\\DATA"));
+        QTest::keyClick(window.get(), Qt::Key_2, Qt::AltModifier);
+        QTRY_COMPARE(window->ActiveList(), window->LV2);
     }
 
     // "SBAbbreviated" switches the status bar between abbreviated sizes and full bytes.
