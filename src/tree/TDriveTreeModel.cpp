@@ -496,6 +496,7 @@ std::unique_ptr<TTreeNode> TDriveTreeModel::MakeChild(const TTreeNode* parent,
     d.DirName = d.DisplayText = entry.Name;
     d.ShortName = entry.ShortName;
     d.Attr = entry.Attributes;
+    d.Identity = {entry.Device, entry.Inode};
     d.IsRecycleBin = IsRecycleBinEntry(entry.Name, entry.Attributes, IsDriveRoot(parent));
     node->Parent = const_cast<TTreeNode*>(parent);
     if (MayScan(node.get())) {
@@ -603,6 +604,7 @@ std::vector<TTreeNode*> TDriveTreeModel::MergeListing(TTreeNode* node,
 bool TDriveTreeModel::TakeEntry(TTreeNode* child, const TSubDirEntry& entry) {
     TNodeData& d = child->Data;
     d.Attr = entry.Attributes;
+    d.Identity = {entry.Device, entry.Inode};
     if (d.DirName == entry.Name)
         return false;
     d.DirName = d.DisplayText = entry.Name;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WinPath.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -26,6 +28,9 @@ struct TNodeData {
     bool IconEmpty = true;
     bool IsRecycleBin = false;
     bool ShellItem = false; // the network root and its shares: addressed by ParsingName
+    // Device and inode of the entry when it was read (of a link itself, not its target): the
+    // folder the user chose, which a rename or delete must still find at its name.
+    platform::FileIdentity Identity;
 };
 
 // One node of the tree: its data, its children in display order, and whether it shows an

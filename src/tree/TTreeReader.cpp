@@ -62,6 +62,7 @@ TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
                 entry.ShortName = record.alternateName;
                 entry.Attributes = record.attributes;
                 entry.Device = record.device;
+                entry.Inode = record.inode;
                 listing.Dirs.push_back(std::move(entry));
             }
             return true;

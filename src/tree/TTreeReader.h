@@ -23,6 +23,7 @@ struct TSubDirEntry {
     QString ShortName; // the generated 8.3 alias; empty when the name is its own
     quint32 Attributes = 0;
     quint64 Device = 0;     // of the entry itself
+    quint64 Inode = 0;      // of the entry itself
     bool Probed = false;    // HasSubDirs was found out by opening the directory
     bool HasSubDirs = true; // it holds a directory of its own (true when not probed)
 };
