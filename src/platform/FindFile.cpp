@@ -207,6 +207,9 @@ int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
         const dirent* entry = readdir(dir);
         if (!entry)
             break;
+        if (options.directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
+            entry->d_type != DT_UNKNOWN)
+            continue;
         if (isDotOrDotDot(entry->d_name) || !reader.read(entry->d_name, entry->d_type, record))
             continue;
         if (options.shortNames)

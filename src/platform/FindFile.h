@@ -28,6 +28,11 @@ struct FindOptions {
     // been read (the aliases depend on all names). The aliases count as handed out: each
     // keeps naming its entry or nothing (ShortNames.h).
     bool shortNames = false;
+    // Only what is or may be a directory: entries the file system already reports as another
+    // kind (regular files, devices, fifos, sockets) are skipped without being examined, so a
+    // folder of 100,000 files costs one read of its names. Links and entries of unknown kind
+    // are examined and reported as usual; the caller keeps those that are directories.
+    bool directoriesOnly = false;
 };
 
 // Called for each entry; return false to stop the enumeration (a cancel check for huge

@@ -3,6 +3,7 @@
 #include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
+#include "platform/Automation.h"
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
 #include "platform/Launcher.h"
@@ -485,6 +486,8 @@ void TNVWMain::ListStartLoading(TDirView* list) {
 }
 
 void TNVWMain::ListLoaded(TDirView* list) {
+    if (platform::automation::isActive())
+        platform::automation::logLoaded(list->objectName(), list->Path(), list->Count());
     RefreshStatusBar();
     const QString path = list->Path();
     if (!list->PathValid() && path.size() > 3) {

@@ -276,6 +276,7 @@ private:
     TSubDirListing ReadListing(const TTreeNode* node);
     std::vector<TTreeNode*> TakeListing(TTreeNode* node, const TSubDirListing& listing);
     TTreeNode* WalkPath(TTreeNode* node, const QString& rest);
+    int FindAliasChild(TTreeNode* node, const QString& alias);
     TTreeNode* FindNetworkNode(const QString& path);
     // The share "\\server\share" under the network root (exact name first), or nullptr.
     TTreeNode* ShareNode(const QString& server, const QString& share) const;

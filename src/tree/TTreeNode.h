@@ -18,7 +18,7 @@ enum TNodeNameDisplay { nndStored, nndCap, nndNoCap, nndNice };
 struct TNodeData {
     QString DisplayText;   // the name shown, before letter case and size are applied
     QString DirName;       // the name on disk (a Windows name); "C:\" for a drive root
-    QString ShortName;     // the 8.3 alias, or the name itself when it needs none
+    QString ShortName;     // the 8.3 alias once a path named the folder by it; else empty
     QString ParsingName;   // shell items: "\\SRV\SHARE" for a share, "\\" for the network root
     quint32 Attr = 0;      // Windows attributes of the directory
     bool Scanned = false;  // its subdirectories have been read

@@ -121,6 +121,24 @@ private slots:
         QCOMPARE(records[cafe].size, 2);
     }
 
+    // Files are skipped unexamined; what may be a folder (links included) is reported with
+    // its facts, so the caller still tells a link to a folder from one to a file.
+    void directoriesOnlySkipsFiles() {
+        QVERIFY(::mkfifo(m_path + "/pipe", 0644) == 0 || errno == EEXIST);
+        FindOptions options;
+        options.directoriesOnly = true;
+        int result = -1;
+        const auto records = listAll(m_path, &result, options);
+        QCOMPARE(result, 0);
+        QStringList names = records.keys();
+        names.sort();
+        QCOMPARE(names, QStringList({"Sub Directory", "dangling", "dirlink", "filelink"}));
+        QVERIFY(records["Sub Directory"].attributes & FileAttributeDirectory);
+        QVERIFY(records["dirlink"].attributes & FileAttributeDirectory);
+        QVERIFY(!(records["filelink"].attributes & FileAttributeDirectory));
+        QVERIFY(::unlink(m_path + "/pipe") == 0);
+    }
+
     void recordFields_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<quint32>("attributes");

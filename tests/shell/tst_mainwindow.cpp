@@ -164,6 +164,8 @@ private slots:
         QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T\\DATA"));
         QTRY_COMPARE(window->LV1->Count(), 4);
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        // A driver from outside learns of each finished load from the automation log.
+        QTRY_VERIFY(loadedLines(*fx).contains(QStringLiteral("LV1\tC:\\T\\DATA\t4")));
         QVERIFY(window->LV2->Path() != QStringLiteral("C:\\T\\DATA"));
     }
 
