@@ -162,7 +162,8 @@ private:
     // names are shown as stored ("FileNameDisplay" 0).
     QString HistoryPath(const QString& path) const;
     void RestoreHistories();
-    void CollectHistories(TOptions& o) const;
+    // The histories and the tree's width into the options, before they are saved.
+    void CollectWindowLayout(TOptions& o) const;
     // Marks the active window: its activate button down, the other history box (or, with
     // the tree focused and one window, the active one) in "Color" when "UseColor" is on;
     // activate buttons only with two windows and without "AutoActivate".

@@ -142,7 +142,7 @@ void TNVWMain::CollectAndSaveSettings() {
     if (o.SyncDisplay)
         o.Lists[1].ColWidths = o.Lists[0].ColWidths;
     o.Lists[0].StartDir = LV1->Path();
-    CollectHistories(o);
+    CollectWindowLayout(o);
     o.ToolbarState = saveState();
     const QString error = SaveSettings(o, FIniFileName);
     if (!error.isEmpty())

@@ -1,5 +1,6 @@
-// The main window's file windows: the row of history box and buttons above each list,
-// the histories with their storage, and how a button or the box makes its window active.
+// The main window's file windows: the row of history box and buttons above each list, the
+// histories with their storage, the active window and how it shows, the second window with
+// its arrangements and divider, and the caption's filter and the status bar's panels.
 
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
@@ -96,7 +97,7 @@ void TNVWMain::RestoreHistories() {
         bar->ShowHistory();
 }
 
-void TNVWMain::CollectHistories(TOptions& o) const {
+void TNVWMain::CollectWindowLayout(TOptions& o) const {
     if (TreeView1->isVisible())
         o.Splitter = FMainSplitter->sizes().value(0, o.Splitter);
     o.Lists[0].RecentDirs = FBars[0]->History().Stored();

@@ -257,9 +257,9 @@ private slots:
                      QStringLiteral("[Window]\r\nFileNameDisplay=%1\r\n").arg(display).toUtf8());
         startAt(QStringLiteral("C:\\T"));
         QCOMPARE(Options().FileNameDisplay, display);
-        QTRY_VERIFY(!window->LV2->Path().isEmpty());
+        QTRY_VERIFY(!window->LV2->Path().isEmpty() && !window->LV2->Loading());
         window->LV2->SetPath(QStringLiteral("C:\\h\\a&b"));
-        QCOMPARE(bar(2)->History().Items().first(), recorded);
+        QTRY_COMPARE(bar(2)->History().Items().value(0), recorded);
     }
 
     // The histories are stored with the settings and come back at the next start.
