@@ -7,6 +7,7 @@
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
+#include "tree/TDriveTreeModel.h"
 #include "tree/ui/TDriveView.h"
 
 #include <QAction>
@@ -149,6 +150,33 @@ private slots:
         QCOMPARE(h.Items().mid(0, 4), (QStringList{dir(3), dir(2), dir(1), dir(0)}));
         QCOMPARE(h.Index(), 0);
         QCOMPARE(box(1)->currentIndex(), 0);
+    }
+
+    // An entry opened from the history stands at least 30 pixels inside the tree's edges.
+    void theOpenedNodeStandsInsideTheTree() {
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/M/d%1").arg(i, 2, 10, QChar(u'0')))));
+        startAt(QStringLiteral("C:\\M\\d79"));
+        visit(QStringLiteral("C:\\M\\d00"));
+        TDriveView* tree = window->TreeView1;
+        tree->scrollToTop();
+        action("GoPrev")->trigger();
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\M\\d79"));
+        const QModelIndex index = tree->currentIndex();
+        QCOMPARE(index.data(TDriveTreeModel::PathRole).toString(), QStringLiteral("C:\\M\\d79"));
+        const QRect rect = tree->visualRect(index);
+        QVERIFY2(rect.top() >= 30, qPrintable(QString::number(rect.top())));
+        QVERIFY2(
+            rect.bottom() <= tree->viewport()->height() - 30,
+            qPrintable(
+                QStringLiteral("%1 of %2").arg(rect.bottom()).arg(tree->viewport()->height())));
+        // Back near the top: the parent stands as high as the margin lets it.
+        action("GoNext")->trigger();
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\M\\d00"));
+        const QRect near = tree->visualRect(tree->currentIndex());
+        QVERIFY2(near.top() >= 30 && near.top() < 30 + 2 * near.height(),
+                 qPrintable(QString::number(near.top())));
+        QVERIFY(tree->visualRect(tree->currentIndex().parent()).top() >= 0);
     }
 
     // A folder deleted since it was visited is dropped, and the next older one opens.
