@@ -290,6 +290,21 @@ private slots:
         QTRY_COMPARE(bar(2)->History().Items().value(0), recorded);
     }
 
+    // Swapping the windows records each list's new folder in its own history.
+    void swappingRecordsBothFolders() {
+        startAt(dir(0));
+        QTRY_VERIFY(window->LV2->Path() == dir(0) && !window->LV2->Loading());
+        window->LV2->SetPath(dir(1));
+        QTRY_VERIFY(!window->LV2->Loading() && !window->LV1->Loading());
+        action("SwapWindows")->trigger();
+        QCOMPARE(window->LV1->Path(), dir(1));
+        QTRY_COMPARE(bar(1)->History().Items().value(0), dir(1));
+        QTRY_COMPARE(bar(2)->History().Items().value(0), dir(0));
+        QCOMPARE(box(1)->currentText(), dir(1));
+        QCOMPARE(box(2)->currentText(), dir(0));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - ") + dir(1));
+    }
+
     // The histories are stored with the settings and come back at the next start.
     void historiesAreStoredAndRestored() {
         startAt(QStringLiteral("C:\\T"));
