@@ -303,8 +303,20 @@ void TNVWMain::CompleteStartup() {
 
     if (SecondFileWinShown() && LV2->Path().isEmpty()) {
         const QString remembered = Options().Lists[1].StartDir;
-        LV2->SetPath(remembered.isEmpty() ? LV1->Path()
-                                          : ChooseSecondDirectory(remembered, drives));
+        const QString second =
+            remembered.isEmpty() ? LV1->Path() : ChooseSecondDirectory(remembered, drives);
+        // The first window's list comes first: two lists reading at once would each take
+        // about twice as long, and the first is the one the user looks at.
+        if (LV1->Loading()) {
+            auto* once = new QObject(this);
+            connect(LV1, &TDirView::OnLoaded, once, [this, once, second] {
+                once->deleteLater();
+                if (LV2->Path().isEmpty())
+                    LV2->SetPath(second);
+            });
+        } else {
+            LV2->SetPath(second);
+        }
     }
 }
 
