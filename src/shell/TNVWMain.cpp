@@ -206,6 +206,22 @@ void TNVWMain::ConnectTreeFolderChanges() {
                     other->SetPath(newPath + other->Path().mid(oldPath.size()));
                 RefreshStatusBar();
             });
+    // After a drop on the tree, the lists that show its target or a folder the items left
+    // catch up at once rather than when their monitors report.
+    connect(ops, &TTreeFolderOperator::FilesDropped, this,
+            [this](const QString& target, const QStringList& from, bool moved) {
+                for (TDirView* list : {LV1, LV2}) {
+                    const QString path = list->Path();
+                    bool shows = path.compare(target, Qt::CaseSensitive) == 0;
+                    for (const QString& item : from) {
+                        const QString parent = item.left(qMax(2, int(item.lastIndexOf(u'\\'))));
+                        shows = shows || (moved && path.compare(parent, Qt::CaseSensitive) == 0);
+                    }
+                    if (shows && (list == FActiveList || SecondFileWinShown()))
+                        list->Update();
+                }
+                RefreshStatusBar();
+            });
     connect(ops, &TTreeFolderOperator::FolderDeleted, this, [this, inside](const QString& path) {
         TDirView* other = OtherList();
         if (SecondFileWinShown() && inside(other->Path(), path))
@@ -228,6 +244,9 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     watcher->SetPollInterval(o.Reload);
     watcher->SetNoCheckDrives(o.NoCheckDrives);
     TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
+    TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
+    TreeView1->SetDDOption(o.DDOption);
+    TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     TreeView1->setVisible(o.ShowDirWin);
 }
 

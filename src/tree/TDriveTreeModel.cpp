@@ -187,8 +187,12 @@ QVariant TDriveTreeModel::data(const QModelIndex& index, int role) const {
 
 Qt::ItemFlags TDriveTreeModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags result = QAbstractItemModel::flags(index);
-    if (CanEditLabel(NodeOf(index)))
+    const TTreeNode* node = NodeOf(index);
+    if (CanEditLabel(node))
         result |= Qt::ItemIsEditable;
+    // A folder of the disk can be dragged; drives, the network and recycle bins cannot.
+    if (node && !node->IsTopLevel() && !node->Data.ShellItem && !node->Data.IsRecycleBin)
+        result |= Qt::ItemIsDragEnabled;
     return result;
 }
 

@@ -70,7 +70,7 @@ public:
     // True when the node shows an expand button or has children.
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Editable exactly where CanEditLabel allows it.
+    // Editable exactly where CanEditLabel allows it; folders of the disk can be dragged.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A node that shows a button but was not read yet.
     bool canFetchMore(const QModelIndex& parent) const override;

@@ -89,12 +89,13 @@ bool TDirReader::HasSubDirectory(const QByteArray& hostDir) {
     platform::FindOptions options;
     options.directoriesOnly = true;
     bool found = false;
-    Enumerate(hostDir,
-              [&](const platform::FindRecord& record) {
-                  found = isDirectory(record.attributes);
-                  return !found;
-              },
-              options);
+    Enumerate(
+        hostDir,
+        [&](const platform::FindRecord& record) {
+            found = isDirectory(record.attributes);
+            return !found;
+        },
+        options);
     return found;
 }
 
