@@ -314,9 +314,11 @@ QString TDriveTreeModel::GetDisplayName(const TTreeNode* node) const {
                    ? FInfo.VolumeName(drive, FVolDisplayStyle)
                    : QString(drive) + u':';
     }
-    text = ApplyNameDisplay(text, FFileNameDisplay);
+    // The leading "\\" of the network and its shares goes first, so that the nice case
+    // capitalises "Netzwerkumgebung" and a server's name as words.
     if (text.startsWith(QLatin1String("\\\\")))
         text.remove(0, 2);
+    text = ApplyNameDisplay(text, FFileNameDisplay);
     // The size is a cache of the node's, filled on first display.
     if (FShowDirSize && !node->Data.ShellItem)
         text += QStringLiteral(" = ") + DirSizeText(ReadDirSize(const_cast<TTreeNode*>(node)));

@@ -1076,6 +1076,14 @@ private slots:
         QVERIFY(model->ShowNetwork());
         const QModelIndex net = model->index(model->rowCount() - 1, 0);
         QCOMPARE(net.data().toString(), QStringLiteral("Netzwerkumgebung"));
+        // Each letter case applies to the name as a word, not to its leading backslashes.
+        for (const auto& [display, text] : {std::pair{nndNice, "Netzwerkumgebung"},
+                                            {nndCap, "NETZWERKUMGEBUNG"},
+                                            {nndNoCap, "netzwerkumgebung"}}) {
+            model->SetFileNameDisplay(display);
+            QCOMPARE(net.data().toString(), QString::fromLatin1(text));
+        }
+        model->SetFileNameDisplay(nndStored);
         QCOMPARE(net.data(TDriveTreeModel::PathRole).toString(), QStringLiteral("\\\\"));
         TTreeNode* root = model->NodeOf(net);
         QVERIFY(model->Expand(root));
