@@ -897,6 +897,11 @@ bool TDriveTreeModel::CanExpand(TTreeNode* node) {
     if (!hasChildren)
         return false;
     if (!node->Data.Scanned && MayScan(node)) {
+        // A remote folder opens at once; its folders come when the drive answers.
+        if (IsRemote(node) && !node->IsTopLevel() && !node->Data.ShellItem) {
+            StartRemoteRead(node);
+            return true;
+        }
         if (!ReadSubDirs(node)) {
             ReportReadError(node, FLastReadError);
             if (node->IsTopLevel()) // no medium: the root was reset
