@@ -786,6 +786,14 @@ void TDirView::StartWatch() {
     const QChar letter = driveLetterOf(FPath);
     if (FNoCheckDrives.contains(letter.isNull() ? QChar(u'\\') : letter))
         return;
+    if (FIsRecycleBinView) {
+        // The bin changes where its trash folders keep their items and descriptions.
+        QList<QByteArray> folders;
+        for (const QByteArray& trash : trashFoldersOfDrive(letter))
+            folders << trash + "/files" << trash + "/info";
+        FDirWatch->WatchFolders(QString(letter) + QStringLiteral(":\\"), folders);
+        return;
+    }
     FDirWatch->WatchDirectory(Path());
 }
 
