@@ -1,5 +1,7 @@
 #include "tree/TDriveTreeModel.h"
 
+#include "tree/TreeModelSlots.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 
@@ -8,21 +10,12 @@
 // Expanding a folder of a remote drive reads it on a thread of its own, so that a share that
 // answers slowly, or not at all, never holds the window.
 
-namespace {
-
-int slotOfPath(const QString& path) {
-    const QChar first = path.isEmpty() ? QChar() : path.at(0).toUpper();
-    return first == u'\\' ? 27 : first.unicode() - u'A';
-}
-
-} // namespace
-
 void TDriveTreeModel::StartRemoteRead(TTreeNode* node) {
     const QString path = GetDirFullPath(node);
     const std::optional<QByteArray> host = HostPathOf(node);
     if (!host || FRemoteReading.contains(path))
         return;
-    const size_t slot = size_t(slotOfPath(path));
+    const size_t slot = size_t(treemodel::slotOf(GetDrive(node)));
     const std::shared_ptr<std::atomic<bool>> busy = FRemoteBusy[slot];
     if (busy->exchange(true)) {
         FRemoteQueued[slot] = path; // read when the drive's running read is done
