@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -74,21 +73,10 @@ void report(const char* name, double ours, double ref) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString parent = qEnvironmentVariableIsSet("NORVANE_BENCH_DIR")
-                               ? qEnvironmentVariable("NORVANE_BENCH_DIR")
-                               : QStringLiteral("/tmp");
-    QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
-    const QByteArray dir = QFile::encodeName(tmp.path() + QStringLiteral("/c"));
-    if (!tmp.isValid() || mkdir(dir.constData(), 0755) != 0 || !createEmptyFiles(dir, kFiles)) {
-        std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
+    TBenchFolder folder;
+    if (!folder.MakeFolder(QStringLiteral("c"), kFiles) || !folder.MapDriveC(QStringLiteral("c")))
         return 1;
-    }
-    const QString mapPath = tmp.path() + QStringLiteral("/drives.ini");
-    QFile map(mapPath);
-    if (!map.open(QIODevice::WriteOnly) || map.write("[C]\nPath=" + dir + "\nType=fixed\n") < 0)
-        return 1;
-    map.close();
-    platform::DriveMap::setInstance(platform::DriveMap::fromMapFile(mapPath));
+    const QByteArray dir = folder.Host(QStringLiteral("c"));
 
     const double ref = best([&] { lsLong(dir); });
     TDirView view;

@@ -12,7 +12,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <csignal>
@@ -72,16 +71,11 @@ private:
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString parent = qEnvironmentVariableIsSet("NORVANE_BENCH_DIR")
-                               ? qEnvironmentVariable("NORVANE_BENCH_DIR")
-                               : QStringLiteral("/tmp");
-    QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
-    const QString base = tmp.path();
-    const QByteArray dir = QFile::encodeName(base + QStringLiteral("/c"));
-    if (!tmp.isValid() || mkdir(dir.constData(), 0755) != 0 || !createEmptyFiles(dir, kFiles)) {
-        std::fprintf(stderr, "cannot create the test directory under %s\n", qPrintable(parent));
+    TBenchFolder folder;
+    if (!folder.MakeFolder(QStringLiteral("c"), kFiles))
         return 1;
-    }
+    const QString base = folder.Path();
+    const QByteArray dir = folder.Host(QStringLiteral("c"));
     const QString log = base + QStringLiteral("/automation.log");
     const QString ini = base + QStringLiteral("/settings.ini");
     if (!write(base + QStringLiteral("/drives.ini"), "[C]\nPath=" + dir + "\nType=fixed\n") ||

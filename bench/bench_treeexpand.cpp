@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,29 +48,21 @@ int findAndOpenEach(const QByteArray& dir) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QString parent = qEnvironmentVariableIsSet("NORVANE_BENCH_DIR")
-                               ? qEnvironmentVariable("NORVANE_BENCH_DIR")
-                               : QStringLiteral("/tmp");
-    QTemporaryDir tmp(parent + QStringLiteral("/norvane-bench-XXXXXX"));
-    const QByteArray root = QFile::encodeName(tmp.path() + QStringLiteral("/c"));
-    const QByteArray dir = root + "/big";
-    bool made = tmp.isValid() && mkdir(root.constData(), 0755) == 0 && mkdir(dir, 0755) == 0;
-    for (int i = 0; made && i < kFolders; ++i) {
+    TBenchFolder folder;
+    if (!folder.MakeFolder(QStringLiteral("c")) || !folder.MakeFolder(QStringLiteral("c/big")) ||
+        !folder.MapDriveC(QStringLiteral("c")))
+        return 1;
+    const QByteArray dir = folder.Host(QStringLiteral("c/big"));
+    for (int i = 0; i < kFolders; ++i) {
         const QByteArray child = dir + "/Ordner " + QByteArray::number(i);
-        made = mkdir(child.constData(), 0755) == 0 &&
-               (i % 2 == 0 ? mkdir((child + "/inner").constData(), 0755) == 0
-                           : createEmptyFiles(child, 20));
+        const bool made = mkdir(child.constData(), 0755) == 0 &&
+                          (i % 2 == 0 ? mkdir((child + "/inner").constData(), 0755) == 0
+                                      : createEmptyFiles(child, 20));
+        if (!made) {
+            std::fprintf(stderr, "cannot create the test folders\n");
+            return 1;
+        }
     }
-    if (!made) {
-        std::fprintf(stderr, "cannot create the test folders under %s\n", qPrintable(parent));
-        return 1;
-    }
-    const QString mapPath = tmp.path() + QStringLiteral("/drives.ini");
-    QFile map(mapPath);
-    if (!map.open(QIODevice::WriteOnly) || map.write("[C]\nPath=" + root + "\nType=fixed\n") < 0)
-        return 1;
-    map.close();
-    platform::DriveMap::setInstance(platform::DriveMap::fromMapFile(mapPath));
     TDriveInfo& info = TDriveInfo::Create(platform::DriveMap::instance());
     info.Load();
 

@@ -227,22 +227,39 @@ int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
 
 } // namespace
 
-int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
-                       const FindOptions& options) {
+namespace {
+
+// Opens hostDir for reading its names, with its facts in st; 0 or the errno. The caller
+// closes dir.
+int openDirectory(const QByteArray& hostDir, DIR*& dir, struct stat& st) {
     const int fd = open(hostDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
-    DIR* dir = fdopendir(fd);
+    dir = fdopendir(fd);
     if (!dir) {
         const int error = errno;
         close(fd);
         return error;
     }
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        closedir(dir);
+        dir = nullptr;
+        return error;
+    }
+    return 0;
+}
+
+} // namespace
+
+int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
+                       const FindOptions& options) {
+    DIR* dir = nullptr;
     struct stat st;
-    const int result = fstat(fd, &st) != 0 ? errno : [&] {
-        EntryReader reader(fd, hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
-        return readEntries(dir, reader, callback, options);
-    }();
+    if (const int error = openDirectory(hostDir, dir, st))
+        return error;
+    EntryReader reader(dirfd(dir), hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
+    const int result = readEntries(dir, reader, callback, options);
     closedir(dir);
     return result;
 }
@@ -279,23 +296,16 @@ int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindC
                               const FindOptions& options) {
     if (callbacks.empty())
         return EINVAL;
-    const int fd = open(hostDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        const int error = errno;
-        close(fd);
+    DIR* dir = nullptr;
+    struct stat st;
+    if (const int error = openDirectory(hostDir, dir, st))
+        return error;
+    NameBlock names;
+    if (const int error = readNames(dir, options, names)) {
+        closedir(dir);
         return error;
     }
-    struct stat st;
-    NameBlock names;
-    int result = fstat(fd, &st) != 0 ? errno : readNames(dir, options, names);
-    if (result != 0) {
-        closedir(dir);
-        return result;
-    }
-    EntryReader first(fd, hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
+    EntryReader first(dirfd(dir), hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
     std::atomic<bool> stopped = false;
     const auto examine = [&](EntryReader& reader, const FindCallback& callback, size_t from,
                              size_t to) {
