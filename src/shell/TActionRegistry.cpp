@@ -23,6 +23,17 @@ void TActionRegistry::Add(QAction* action, std::function<void()> update) {
     FHost->addAction(action);
 }
 
+QAction* TActionRegistry::AddCommand(QObject* owner, const QString& name, const QString& caption,
+                                     const QKeySequence& key, std::function<void()> execute,
+                                     std::function<void()> update) {
+    auto* action = new QAction(caption, owner);
+    action->setObjectName(name);
+    action->setShortcut(key);
+    connect(action, &QAction::triggered, owner, std::move(execute));
+    Add(action, std::move(update));
+    return action;
+}
+
 QAction* TActionRegistry::Action(const QString& name) const {
     for (const TEntry& entry : FEntries)
         if (entry.Action->objectName() == name)

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QAction;
+class QKeySequence;
 class QWidget;
 
 // The main window's one list of commands: every QAction of the command classes, found by its
@@ -25,6 +26,11 @@ public:
     // before, or a shortcut another registered action already has: each command and each
     // key exists once. The action stays owned by its command class.
     void Add(QAction* action, std::function<void()> update = {});
+    // Creates an action owned by owner, named name, with caption and key, whose trigger runs
+    // execute, and registers it with update (Add).
+    QAction* AddCommand(QObject* owner, const QString& name, const QString& caption,
+                        const QKeySequence& key, std::function<void()> execute,
+                        std::function<void()> update = {});
 
     // The action of that name, or nullptr.
     QAction* Action(const QString& name) const;

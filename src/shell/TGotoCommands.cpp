@@ -58,12 +58,9 @@ TGotoCommands::TGotoCommands(TCommandContext& context, TActionRegistry& registry
 
 QAction* TGotoCommands::AddAction(const QString& name, const QString& caption,
                                   const std::function<void()>& execute, bool withUpdate) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    connect(action, &QAction::triggered, this, execute);
-    FRegistry.Add(action, withUpdate ? std::function<void()>([this] { SetFoldersUpdate(); })
-                                     : std::function<void()>());
-    return action;
+    return FRegistry.AddCommand(this, name, caption, {}, execute,
+                                withUpdate ? std::function<void()>([this] { SetFoldersUpdate(); })
+                                           : std::function<void()>());
 }
 
 void TGotoCommands::GotoSpecialFolder(platform::SpecialFolder folder) {

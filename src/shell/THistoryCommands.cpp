@@ -31,18 +31,11 @@ QString withoutClosingBackslash(QString path) {
 THistoryCommands::THistoryCommands(TCommandContext& context, TActionRegistry& registry,
                                    QObject* parent)
     : QObject(parent), FContext(context) {
-    const auto add = [&](const QString& name, const QString& caption, const QKeySequence& key,
-                         void (THistoryCommands::*execute)()) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        action->setShortcut(key);
-        connect(action, &QAction::triggered, this, execute);
-        registry.Add(action);
-    };
-    add(QStringLiteral("GoPrev"), QStringLiteral("Rückwärts"), QKeySequence(Qt::ALT | Qt::Key_Left),
-        &THistoryCommands::GoPrevExecute);
-    add(QStringLiteral("GoNext"), QStringLiteral("Nächstes  Verzeichnis (Alt-Rechts)"),
-        QKeySequence(Qt::ALT | Qt::Key_Right), &THistoryCommands::GoNextExecute);
+    registry.AddCommand(this, QStringLiteral("GoPrev"), QStringLiteral("Rückwärts"),
+                        QKeySequence(Qt::ALT | Qt::Key_Left), [this] { GoPrevExecute(); });
+    registry.AddCommand(this, QStringLiteral("GoNext"),
+                        QStringLiteral("Nächstes  Verzeichnis (Alt-Rechts)"),
+                        QKeySequence(Qt::ALT | Qt::Key_Right), [this] { GoNextExecute(); });
 }
 
 void THistoryCommands::GoPrevExecute() {

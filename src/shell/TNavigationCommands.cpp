@@ -88,13 +88,10 @@ QAction* TNavigationCommands::AddAction(const QString& name, const QString& capt
                                         const QKeySequence& key,
                                         void (TNavigationCommands::*execute)(),
                                         void (TNavigationCommands::*update)()) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(key);
-    connect(action, &QAction::triggered, this, execute);
-    FRegistry.Add(action, update ? std::function<void()>([this, update] { (this->*update)(); })
-                                 : std::function<void()>());
-    return action;
+    return FRegistry.AddCommand(
+        this, name, caption, key, [this, execute] { (this->*execute)(); },
+        update ? std::function<void()>([this, update] { (this->*update)(); })
+               : std::function<void()>());
 }
 
 // ---- Up and root ----

@@ -14,20 +14,17 @@ TSortCommands::TSortCommands(TCommandContext& context, TActionRegistry& registry
                                  QStringLiteral("Datei&typ"), QStringLiteral("&Datum/Uhrzeit"),
                                  QStringLiteral("A&ttributen")};
     for (int column = 0; column < 5; ++column) {
-        auto* action = new QAction(captions[column], this);
-        action->setObjectName(QString::fromLatin1(names[column]));
-        action->setCheckable(true);
-        connect(action, &QAction::triggered, this, [this, column] { SortByExecute(column); });
         // One update sets every check mark; it runs with the first command.
-        registry.Add(action, column == 0 ? std::function<void()>([this] { SortUpdate(); })
-                                         : std::function<void()>());
-        FColumns[column] = action;
+        FColumns[column] = registry.AddCommand(
+            this, QString::fromLatin1(names[column]), captions[column], {},
+            [this, column] { SortByExecute(column); },
+            column == 0 ? std::function<void()>([this] { SortUpdate(); })
+                        : std::function<void()>());
+        FColumns[column]->setCheckable(true);
     }
-    FOrder = new QAction(QStringLiteral("&Aufsteigend"), this);
-    FOrder->setObjectName(QStringLiteral("SortOrder"));
+    FOrder = registry.AddCommand(this, QStringLiteral("SortOrder"), QStringLiteral("&Aufsteigend"),
+                                 {}, [this] { SortOrderExecute(); });
     FOrder->setCheckable(true);
-    connect(FOrder, &QAction::triggered, this, &TSortCommands::SortOrderExecute);
-    registry.Add(FOrder);
 }
 
 void TSortCommands::SortByExecute(int column) {

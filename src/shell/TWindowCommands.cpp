@@ -28,13 +28,10 @@ TWindowCommands::TWindowCommands(TCommandContext& context, TActionRegistry& regi
 QAction* TWindowCommands::AddAction(const QString& name, const QString& caption,
                                     const QKeySequence& key, void (TWindowCommands::*execute)(),
                                     void (TWindowCommands::*update)()) {
-    auto* action = new QAction(caption, this);
-    action->setObjectName(name);
-    action->setShortcut(key);
-    connect(action, &QAction::triggered, this, execute);
-    FRegistry.Add(action, update ? std::function<void()>([this, update] { (this->*update)(); })
-                                 : std::function<void()>());
-    return action;
+    return FRegistry.AddCommand(
+        this, name, caption, key, [this, execute] { (this->*execute)(); },
+        update ? std::function<void()>([this, update] { (this->*update)(); })
+               : std::function<void()>());
 }
 
 void TWindowCommands::SecondFileWinExecute() {
