@@ -1,0 +1,185 @@
+#include "filelist/ui/TOxItemDelegate.h"
+
+#include "filelist/TDirViewModel.h"
+#include "platform/FileAttributes.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StockIcons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <qdrawutil.h>
+
+namespace {
+
+// How often each invalid character stands in text.
+QHash<QChar, int> invalidCharCounts(const QString& text) {
+    QHash<QChar, int> counts;
+    for (const QChar c : text) {
+        if (TFileNameValidator::IsInvalidChar(c))
+            ++counts[c];
+    }
+    return counts;
+}
+
+} // namespace
+
+TFileNameValidator::TFileNameValidator(const QString& start, QObject* parent)
+    : QValidator(parent), FStart(start) {}
+
+bool TFileNameValidator::IsInvalidChar(QChar c) {
+    return QStringView(u"\\/:*?\"<>|").contains(c);
+}
+
+QValidator::State TFileNameValidator::validate(QString& input, int& pos) const {
+    Q_UNUSED(pos);
+    const QHash<QChar, int> allowed = invalidCharCounts(FStart);
+    const QHash<QChar, int> now = invalidCharCounts(input);
+    for (auto it = now.cbegin(); it != now.cend(); ++it) {
+        if (it.value() > allowed.value(it.key())) {
+            platform::messageBeep(-1);
+            return Invalid;
+        }
+    }
+    return Acceptable;
+}
+
+TOxItemDelegate::TOxItemDelegate(const TListPresentation& presentation, QObject* parent)
+    : QStyledItemDelegate(parent), FPresentation(presentation) {}
+
+bool TOxItemDelegate::LargeStyle() const {
+    return FPresentation.ViewStyle == vsxIcon || FPresentation.ViewStyle == vsxThumb;
+}
+
+void TOxItemDelegate::initStyleOption(QStyleOptionViewItem* option,
+                                      const QModelIndex& index) const {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (index.column() == 0) {
+        QIcon icon;
+        if (FPresentation.ViewStyle == vsxThumb) {
+            icon = QIcon(EmptyThumbFrame(FPresentation.ThumbSize));
+        } else {
+            bool ok = false;
+            const int iconIndex = index.data(TDirViewModel::IconIndexRole).toInt(&ok);
+            if (ok && iconIndex >= 0)
+                icon = platform::IconList::instance().icon(iconIndex);
+        }
+        if (!icon.isNull()) {
+            option->icon = icon;
+            option->features |= QStyleOptionViewItem::HasDecoration;
+        }
+    }
+    const quint32 attributes = index.data(TDirViewModel::AttributesRole).toUInt();
+    if ((attributes & platform::FileAttributeCompressed) && FPresentation.CompressedColor.isValid())
+        option->palette.setColor(QPalette::Text, FPresentation.CompressedColor);
+    else if ((attributes & platform::FileAttributeHidden) && FPresentation.DimmHiddenFiles)
+        option->palette.setColor(QPalette::Text,
+                                 option->palette.color(QPalette::Disabled, QPalette::Text));
+    if (LargeStyle()) {
+        option->decorationPosition = QStyleOptionViewItem::Top;
+        option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;
+        option->features |= QStyleOptionViewItem::WrapText;
+        option->textElideMode = Qt::ElideRight;
+    }
+}
+
+void TOxItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                            const QModelIndex& index) const {
+    QStyledItemDelegate::paint(painter, option, index);
+    if (index.column() != 0 || !FPresentation.ShowParentArrow ||
+        FPresentation.ViewStyle == vsxThumb ||
+        !index.data(TDirViewModel::IsParentEntryRole).toBool())
+        return;
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const QRect icon = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, widget);
+    if (FPresentation.ViewStyle == vsxIcon) {
+        // Centred on the large icon, a little below its middle.
+        const QRect box(icon.center().x() - 16 + 8, icon.center().y() - 16 + 2, 32, 32);
+        DrawParentArrow(painter, box.intersected(icon.adjusted(-4, -4, 4, 4)), 32);
+    } else {
+        DrawParentArrow(painter, QRect(icon.left() - 2, icon.top() - 2, 16, 16), 16);
+    }
+}
+
+void TOxItemDelegate::DrawParentArrow(QPainter* painter, const QRect& box, int size) {
+    const qreal w = box.width(), h = box.height();
+    const QPointF o = box.topLeft();
+    // A bent arrow: from the lower right to the left, then up into the head.
+    QPainterPath shaft;
+    shaft.moveTo(o + QPointF(0.92 * w, 0.88 * h));
+    shaft.lineTo(o + QPointF(0.45 * w, 0.88 * h));
+    shaft.lineTo(o + QPointF(0.45 * w, 0.40 * h));
+    QPolygonF head;
+    head << o + QPointF(0.14 * w, 0.44 * h) << o + QPointF(0.45 * w, 0.08 * h)
+         << o + QPointF(0.76 * w, 0.44 * h);
+    const qreal line = size >= 32 ? 4.0 : 2.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(Qt::white, line + 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shaft);
+    painter->setBrush(Qt::white);
+    painter->setPen(QPen(Qt::white, 2));
+    painter->drawPolygon(head);
+    const QColor green(0, 120, 0);
+    painter->setPen(QPen(green, line, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(shaft);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(green);
+    painter->drawPolygon(head);
+    painter->restore();
+}
+
+QPixmap TOxItemDelegate::EmptyThumbFrame(const QSize& size) {
+    static QHash<quint64, QPixmap> frames;
+    const quint64 key = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+    auto it = frames.find(key);
+    if (it != frames.end())
+        return *it;
+    QPixmap frame(size);
+    const QPalette palette = QApplication::palette();
+    frame.fill(palette.color(QPalette::Button));
+    QPainter painter(&frame);
+    qDrawWinPanel(&painter, frame.rect(), palette, false);
+    painter.end();
+    frames.insert(key, frame);
+    return frame;
+}
+
+QWidget* TOxItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) const {
+    Q_UNUSED(option);
+    Q_UNUSED(index);
+    auto* editor = new QLineEdit(parent);
+    editor->setObjectName(QStringLiteral("RenameEditor"));
+    editor->setAccessibleName(QStringLiteral("Neuer Name"));
+    return editor;
+}
+
+void TOxItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line)
+        return;
+    // Only when the editor opens: later calls (a repaint of the row) keep what is typed.
+    if (line->validator())
+        return;
+    QString text = TakeReopenText ? TakeReopenText() : QString();
+    if (text.isNull())
+        text = index.data(Qt::EditRole).toString();
+    line->setValidator(new TFileNameValidator(text, line));
+    line->setText(text);
+    line->selectAll();
+}
+
+void TOxItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                   const QModelIndex& index) const {
+    Q_UNUSED(model);
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && Commit)
+        Commit(index.row(), line->text());
+}

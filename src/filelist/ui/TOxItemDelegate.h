@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QColor>
+#include <QSize>
+#include <QStyledItemDelegate>
+#include <QValidator>
+
+#include <functional>
+
+class QPainter;
+
+// The view styles of a list (ViewStyleEx): large icons, small icons, list, report, and
+// thumbnails (large icons with the thumbnail images).
+enum TViewStyleEx : int { vsxIcon, vsxSmallIcon, vsxList, vsxReport, vsxThumb };
+
+// What a list's items look like beyond their texts; the list owns it and its delegates read
+// it on every paint.
+struct TListPresentation {
+    int ViewStyle = vsxReport;
+    bool DimmHiddenFiles = false; // hidden items in the grey-text colour
+    QColor CompressedColor;       // compressed items' text colour; invalid: not coloured
+    bool ShowParentArrow = true;  // the arrow over the ".." entry's icon
+    QSize ThumbSize{96, 72};
+};
+
+// Refuses the characters a file name cannot hold (\ / : * ? " < > |) as they are typed,
+// pasted or dropped into a rename editor, with a beep; what the editor started with may
+// hold them (a shown mapped name) and stays.
+class TFileNameValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    TFileNameValidator(const QString& start, QObject* parent);
+    State validate(QString& input, int& pos) const override;
+
+    // The characters of "\/:*?"<>|".
+    static bool IsInvalidChar(QChar c);
+
+private:
+    QString FStart;
+};
+
+// Paints an item of a file list (icon, text colours, the ".." arrow, the empty thumbnail
+// frame) and makes its rename editor. The editor starts with the model's EditRole, or with
+// the text the list hands over when it reopens the editor after a failed rename; on
+// confirmation the typed text goes to the list through the commit function, never into
+// the model.
+class TOxItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    // presentation is the list's and must outlive the delegate.
+    TOxItemDelegate(const TListPresentation& presentation, QObject* parent);
+
+    // Called with the row and the typed text when an edit is confirmed.
+    std::function<void(int row, const QString& text)> Commit;
+    // When set, the next editor starts with this text instead of the model's.
+    std::function<QString()> TakeReopenText;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override;
+
+    // The arrow drawn over the ".." entry's icon at size 16 or 32 (own drawing).
+    static void DrawParentArrow(QPainter* painter, const QRect& icon, int size);
+    // The thumbnail shown until a picture is loaded: button face with a raised border.
+    static QPixmap EmptyThumbFrame(const QSize& size);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    bool LargeStyle() const;
+
+    const TListPresentation& FPresentation;
+};
