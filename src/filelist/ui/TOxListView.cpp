@@ -6,6 +6,7 @@
 #include "filelist/ui/TOxIconView.h"
 #include "fileops/TFileOperator.h"
 
+#include <QActionEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -427,6 +428,14 @@ void TOxListView::SetShowColumnIcon(bool value) {
 }
 
 // ---- Keyboard and mouse ----
+
+void TOxListView::actionEvent(QActionEvent* event) {
+    QTreeView::actionEvent(event);
+    if (event->type() == QEvent::ActionAdded)
+        FIconView->addAction(event->action());
+    else if (event->type() == QEvent::ActionRemoved)
+        FIconView->removeAction(event->action());
+}
 
 void TOxListView::keyPressEvent(QKeyEvent* event) {
     if (HandleKey(event))

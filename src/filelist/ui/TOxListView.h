@@ -134,6 +134,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // Actions added to the list (keys only a file window takes) work in every style.
+    void actionEvent(QActionEvent* event) override;
 
 private:
     // What the editor started on: the name and what stood on disk under it.
