@@ -7,43 +7,27 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <qdrawutil.h>
 
-namespace {
+#include <algorithm>
 
-// How often each invalid character stands in text.
-QHash<QChar, int> invalidCharCounts(const QString& text) {
-    QHash<QChar, int> counts;
-    for (const QChar c : text) {
-        if (TFileNameValidator::IsInvalidChar(c))
-            ++counts[c];
-    }
-    return counts;
-}
-
-} // namespace
-
-TFileNameValidator::TFileNameValidator(const QString& start, QObject* parent)
-    : QValidator(parent), FStart(start) {}
-
-bool TFileNameValidator::IsInvalidChar(QChar c) {
+bool TFileNameKeyFilter::IsInvalidChar(QChar c) {
     return QStringView(u"\\/:*?\"<>|").contains(c);
 }
 
-QValidator::State TFileNameValidator::validate(QString& input, int& pos) const {
-    Q_UNUSED(pos);
-    const QHash<QChar, int> allowed = invalidCharCounts(FStart);
-    const QHash<QChar, int> now = invalidCharCounts(input);
-    for (auto it = now.cbegin(); it != now.cend(); ++it) {
-        if (it.value() > allowed.value(it.key())) {
+bool TFileNameKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (std::any_of(text.cbegin(), text.cend(), IsInvalidChar)) {
             platform::messageBeep(-1);
-            return Invalid;
+            return true;
         }
     }
-    return Acceptable;
+    return QObject::eventFilter(watched, event);
 }
 
 TOxItemDelegate::TOxItemDelegate(const TListPresentation& presentation, QObject* parent)
@@ -157,6 +141,7 @@ QWidget* TOxItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewIt
     Q_UNUSED(option);
     Q_UNUSED(index);
     auto* editor = new QLineEdit(parent);
+    editor->installEventFilter(new TFileNameKeyFilter(editor));
     editor->setObjectName(QStringLiteral("RenameEditor"));
     editor->setAccessibleName(QStringLiteral("Neuer Name"));
     return editor;
@@ -166,13 +151,13 @@ void TOxItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) c
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line)
         return;
-    // Only when the editor opens: later calls (a repaint of the row) keep what is typed.
-    if (line->validator())
+    // Only when the editor opens: later calls (the row changed) keep what is typed.
+    if (line->property("started").toBool())
         return;
+    line->setProperty("started", true);
     QString text = TakeReopenText ? TakeReopenText() : QString();
     if (text.isNull())
         text = index.data(Qt::EditRole).toString();
-    line->setValidator(new TFileNameValidator(text, line));
     line->setText(text);
     line->selectAll();
 }

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QSize>
 #include <QStyledItemDelegate>
-#include <QValidator>
 
 #include <functional>
 
@@ -23,21 +22,18 @@ struct TListPresentation {
     QSize ThumbSize{96, 72};
 };
 
-// Refuses the characters a file name cannot hold (\ / : * ? " < > |) as they are typed,
-// pasted or dropped into a rename editor, with a beep; what the editor started with may
-// hold them (a shown mapped name) and stays.
-class TFileNameValidator : public QValidator {
+// Refuses the characters a file name cannot hold (\ / : * ? " < > |) as they are typed into
+// a rename editor, with a beep. Text that arrives otherwise (pasted) is checked when the
+// rename is confirmed.
+class TFileNameKeyFilter : public QObject {
     Q_OBJECT
 
 public:
-    TFileNameValidator(const QString& start, QObject* parent);
-    State validate(QString& input, int& pos) const override;
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The characters of "\/:*?"<>|".
     static bool IsInvalidChar(QChar c);
-
-private:
-    QString FStart;
 };
 
 // Paints an item of a file list (icon, text colours, the ".." arrow, the empty thumbnail

@@ -66,7 +66,15 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     connect(this, &QAbstractItemView::doubleClicked, this, &TOxListView::DoubleClicked);
 }
 
-TOxListView::~TOxListView() = default;
+TOxListView::~TOxListView() {
+    // An open editor loses its focus while the widgets go: that is no confirmation.
+    FReportDelegate->disconnect(this);
+    FIconDelegate->disconnect(this);
+    FIconView->KeyHook = {};
+    FIconView->ReleaseHook = {};
+    FIconView->CanEdit = {};
+    FIconView->EditStarted = {};
+}
 
 void TOxListView::CreateIconView() {
     FIconView = new TOxIconView(this);

@@ -21,7 +21,7 @@ bool TOxListView::CanRename(int row) const {
 
 void TOxListView::StartRename() {
     const QModelIndex current = currentIndex();
-    if (current.isValid())
+    if (current.isValid() && MayEdit(current))
         ItemView()->edit(current.sibling(current.row(), 0));
 }
 
@@ -115,7 +115,7 @@ void TOxListView::FinishRename() {
     QString name = NameFromShown(typed, state.Name);
     QStringList invalid;
     for (const QChar c : name) {
-        if (TFileNameValidator::IsInvalidChar(c) && !invalid.contains(QString(c)))
+        if (TFileNameKeyFilter::IsInvalidChar(c) && !invalid.contains(QString(c)))
             invalid << QString(c);
     }
     if (!invalid.isEmpty()) {
