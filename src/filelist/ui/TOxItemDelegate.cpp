@@ -136,6 +136,13 @@ QPixmap TOxItemDelegate::EmptyThumbFrame(const QSize& size) {
     return frame;
 }
 
+QSize TOxItemDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                const QModelIndex& index) const {
+    if (FPresentation.ViewStyle != vsxReport && FPresentation.ItemSize.isValid())
+        return FPresentation.ItemSize;
+    return QStyledItemDelegate::sizeHint(option, index);
+}
+
 QWidget* TOxItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                        const QModelIndex& index) const {
     Q_UNUSED(option);

@@ -20,6 +20,7 @@ struct TListPresentation {
     QColor CompressedColor;       // compressed items' text colour; invalid: not coloured
     bool ShowParentArrow = true;  // the arrow over the ".." entry's icon
     QSize ThumbSize{96, 72};
+    QSize ItemSize; // every item's size in the icon styles (the grid); invalid in report
 };
 
 // Refuses the characters a file name cannot hold (\ / : * ? " < > |) as they are typed into
@@ -55,6 +56,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // In the icon styles every item has the grid's size, so names are cut at the grid and
+    // not at the first item's width.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;

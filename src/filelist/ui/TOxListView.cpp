@@ -312,9 +312,18 @@ void TOxListView::SectionMoved() {
 
 void TOxListView::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
-    if (FIconView->isVisible())
+    if (!FIconView->isHidden())
         FIconView->setGeometry(rect());
     FitNameColumn();
+}
+
+// A scroll area takes its own resize without resizeEvent (that comes with the viewport's,
+// which is hidden in the icon styles): the icon view follows here.
+bool TOxListView::event(QEvent* event) {
+    const bool result = QTreeView::event(event);
+    if (event->type() == QEvent::Resize && !FIconView->isHidden())
+        FIconView->setGeometry(rect());
+    return result;
 }
 
 // ---- Styles ----
@@ -414,6 +423,8 @@ void TOxListView::ConfigureIconView() {
         FIconView->setGridSize(QSize(26 * character + 24, smallRow));
         break;
     }
+    // Items fill their grid cell less a small gap, so neighbours never touch.
+    FPresentation.ItemSize = FIconView->gridSize() - QSize(4, 2);
 }
 
 void TOxListView::SetDimmHiddenFiles(bool value) {
