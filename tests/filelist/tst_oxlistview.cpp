@@ -403,6 +403,9 @@ private slots:
                 QTRY_VERIFY2(focusIns.Count > before, qPrintable(QString::number(style)));
             previous = style;
         }
+        // The icon view covers the whole list whenever the list changes its size.
+        list->resize(720, 510);
+        QTRY_COMPARE(list->IconView()->geometry(), list->rect());
         // Selecting in the icon view reaches the list; ".." never stays selected.
         list->IconView()->selectAll();
         checkInvariants(*dir);
