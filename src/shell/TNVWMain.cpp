@@ -242,9 +242,19 @@ void TNVWMain::ConnectList(TDirView* list) {
 void TNVWMain::ConnectListViews() {
     new TListColumnSync(
         LV1View, LV2View, [] { return Options().SyncDisplay; }, this);
-    for (TDirView* list : {LV1, LV2})
+    for (TDirView* list : {LV1, LV2}) {
         connect(ViewOf(list), &TOxListView::OnExecFile, this,
                 [this, list](int row) { ListExecFile(list, row); });
+        // A renamed folder: the tree reads the list's folder again.
+        connect(ViewOf(list), &TOxListView::OnEndRename, this,
+                [this, list](const QString&, const QString& newName) {
+                    const int row = list->IndexOf(newName);
+                    if (row < 0 || !list->Item(row).IsDirectory)
+                        return;
+                    if (TTreeNode* node = TreeView1->Model()->FindLoadedNode(list->Path()))
+                        TreeView1->Model()->ValidateDirectory(node);
+                });
+    }
 }
 
 void TNVWMain::ListExecFile(TDirView* list, int row) {

@@ -539,6 +539,7 @@ private slots:
         QSignalSpy begun(list.get(), &TOxListView::OnBeginRename);
         QSignalSpy ended(list.get(), &TOxListView::OnEndRename);
         QSignalSpy cancelled(list.get(), &TOxListView::OnCancelRename);
+        QSignalSpy opened(list.get(), &TOxListView::OnExecFile);
         QLineEdit* edit = openEditor(start);
         QVERIFY(edit);
         // The editor shows the name on disk, extension included.
@@ -551,6 +552,8 @@ private slots:
         else
             QTRY_VERIFY2(automationLog().contains(message), qPrintable(automationLog()));
         QTRY_VERIFY(!editor());
+        // Enter confirmed the name; it opened nothing.
+        QCOMPARE(opened.count(), 0);
         checkInvariants(*dir);
         checkShownOrder();
         const QString log = automationLog();

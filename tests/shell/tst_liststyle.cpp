@@ -6,10 +6,12 @@
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
+#include "tree/TDriveTreeModel.h"
 #include "tree/ui/TDriveView.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -141,6 +143,31 @@ private slots:
         QCOMPARE(total, view->viewport()->width());
         window->close();
         QCOMPARE(Options().Lists[0].ColWidths, (std::array<int, 5>{110, 80, 110, 130, 35}));
+    }
+
+    // A folder renamed in a list is renamed in the tree too.
+    void renamedFolderReachesTheTree() {
+        auto window = start({QStringLiteral("C:\\T")});
+        waitListed(window->LV1);
+        TDriveTreeModel* model = window->TreeView1->Model();
+        QVERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\DATA")));
+        TOxListView* view = window->LV1View;
+        view->setFocus();
+        const int data = window->LV1->IndexOf(QStringLiteral("DATA"));
+        view->selectionModel()->setCurrentIndex(view->model()->index(data, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+        QSignalSpy ended(view, &TOxListView::OnEndRename);
+        view->StartRename();
+        QLineEdit* editor = view->findChild<QLineEdit*>(QStringLiteral("RenameEditor"));
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("NEU"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(ended.count(), 1);
+        // Enter confirmed the name and opened nothing.
+        QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+        QTRY_VERIFY(model->FindLoadedNode(QStringLiteral("C:\\T\\NEU")));
+        QVERIFY(!model->FindLoadedNode(QStringLiteral("C:\\T\\DATA")));
     }
 
     // Enter on a folder goes into it through the tree; Enter on ".." goes back up.

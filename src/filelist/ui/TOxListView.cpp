@@ -463,6 +463,10 @@ void TOxListView::keyPressEvent(QKeyEvent* event) {
 }
 
 bool TOxListView::HandleKey(QKeyEvent* event) {
+    // The keys an open rename editor leaves to its list (Enter confirms the name there)
+    // open nothing.
+    if (FRename)
+        return false;
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     switch (event->key()) {
     case Qt::Key_Return:
