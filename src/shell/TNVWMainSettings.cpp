@@ -122,6 +122,7 @@ void TNVWMain::ApplyListView(TOxListView* view, const TListSettings& s) {
     view->SetDimmHiddenFiles(o.HiddenGrey);
     view->SetCompressedColor(o.UseCompressedColor ? ColorFromStored(o.CompressedColor) : QColor());
     view->SetSingleClickToExec(o.SingleClickExec);
+    view->SetGridLines(o.Grid);
     view->setAlternatingRowColors(false);
     view->setAllColumnsShowFocus(o.RowSelect);
 }

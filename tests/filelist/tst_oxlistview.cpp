@@ -372,6 +372,19 @@ private slots:
         QCOMPARE(otherDir.SortColumn(), 1);
     }
 
+    void gridLinesSeparateRowsAndColumns() {
+        const QRect row = list->visualRect(list->model()->index(2, 1));
+        const QPoint bottom(row.center().x(), row.bottom());
+        const QPoint side(list->header()->sectionViewportPosition(2) - 1, row.center().y());
+        const QImage plain = list->viewport()->grab().toImage();
+        list->SetGridLines(true);
+        const QImage grid = list->viewport()->grab().toImage();
+        const QColor line = list->palette().color(QPalette::Midlight);
+        QVERIFY(plain.pixel(bottom) != line.rgb());
+        QCOMPARE(grid.pixel(bottom), line.rgb());
+        QCOMPARE(grid.pixel(side), line.rgb());
+    }
+
     // ---- Styles ----
 
     void viewStylesKeepSelectionAndFocus() {

@@ -61,6 +61,8 @@ void TOxItemDelegate::initStyleOption(QStyleOptionViewItem* option,
     else if ((attributes & platform::FileAttributeHidden) && FPresentation.DimmHiddenFiles)
         option->palette.setColor(QPalette::Text,
                                  option->palette.color(QPalette::Disabled, QPalette::Text));
+    if (FPresentation.HotTrack && index.column() == 0 && (option->state & QStyle::State_MouseOver))
+        option->font.setUnderline(true);
     if (LargeStyle()) {
         option->decorationPosition = QStyleOptionViewItem::Top;
         option->displayAlignment = Qt::AlignHCenter | Qt::AlignTop;

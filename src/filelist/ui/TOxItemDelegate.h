@@ -20,7 +20,8 @@ struct TListPresentation {
     QColor CompressedColor;       // compressed items' text colour; invalid: not coloured
     bool ShowParentArrow = true;  // the arrow over the ".." entry's icon
     QSize ThumbSize{96, 72};
-    QSize ItemSize; // every item's size in the icon styles (the grid); invalid in report
+    QSize ItemSize;        // every item's size in the icon styles (the grid); invalid in report
+    bool HotTrack = false; // the name under the mouse is underlined (single-click opening)
 };
 
 // Refuses the characters a file name cannot hold (\ / : * ? " < > |) as they are typed into

@@ -9,6 +9,7 @@
 #include <QActionEvent>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace {
@@ -440,6 +441,38 @@ void TOxListView::SetCompressedColor(const QColor& color) {
 void TOxListView::SetShowParentArrow(bool value) {
     FPresentation.ShowParentArrow = value;
     ItemView()->viewport()->update();
+}
+
+void TOxListView::SetSingleClickToExec(bool value) {
+    FSingleClickToExec = value;
+    FPresentation.HotTrack = value;
+    setMouseTracking(value);
+    FIconView->setMouseTracking(value);
+    ItemView()->viewport()->update();
+}
+
+void TOxListView::SetGridLines(bool value) {
+    FGridLines = value;
+    viewport()->update();
+}
+
+void TOxListView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const {
+    QTreeView::drawRow(painter, option, index);
+    if (!FGridLines)
+        return;
+    painter->save();
+    painter->setPen(palette().color(QPalette::Midlight));
+    const QRect row = option.rect;
+    painter->drawLine(row.left(), row.bottom(), row.right(), row.bottom());
+    for (int position = 0; position < FHeader->count(); ++position) {
+        const int column = FHeader->logicalIndex(position);
+        if (FHeader->isSectionHidden(column))
+            continue;
+        const int x = FHeader->sectionViewportPosition(column) + FHeader->sectionSize(column) - 1;
+        painter->drawLine(x, row.top(), x, row.bottom());
+    }
+    painter->restore();
 }
 
 void TOxListView::SetShowColumnIcon(bool value) {

@@ -85,7 +85,11 @@ public:
     void SetShowParentArrow(bool value);
     void SetShowColumnIcon(bool value);
     bool SingleClickToExec() const { return FSingleClickToExec; }
-    void SetSingleClickToExec(bool value) { FSingleClickToExec = value; }
+    // Also underlines the name under the mouse.
+    void SetSingleClickToExec(bool value);
+    // Grid lines between the rows and columns of the report style.
+    bool GridLines() const { return FGridLines; }
+    void SetGridLines(bool value);
     // A read-only list renames nothing.
     bool ReadOnly() const { return FReadOnly; }
     void SetReadOnly(bool value) { FReadOnly = value; }
@@ -135,6 +139,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+                 const QModelIndex& index) const override;
     // Actions added to the list (keys only a file window takes) work in every style.
     void actionEvent(QActionEvent* event) override;
 
@@ -194,6 +200,7 @@ private:
     bool FNameFollowsWidth = true;
     bool FSingleClickToExec = false;
     bool FReadOnly = false;
+    bool FGridLines = false;
 
     std::optional<TRenameState> FRename;
     std::optional<QString> FTypedName;
