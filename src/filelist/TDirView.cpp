@@ -1043,15 +1043,30 @@ void TDirView::ApplyOrder(const std::vector<quint32>& order) {
     ++FItemsVersion;
     FFocusHint = -1;
     emit OrderAboutToChange();
-    // Room for the items an update inserts, so that the first one does not move them all.
-    std::vector<TFileRec> sorted;
-    sorted.reserve(FItems.size() + FItems.size() / 16 + 16);
     std::vector<int> newIndexOfOld(FItems.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        sorted.push_back(std::move(FItems[order[i]]));
+    for (size_t i = 0; i < order.size(); ++i)
         newIndexOfOld[order[i]] = int(i);
+    // In place, one cycle of the permutation at a time: every record moves once, and no
+    // second list of 100,000 records is allocated (and its fresh pages touched) per sort.
+    std::vector<bool> placed(FItems.size(), false);
+    for (size_t start = 0; start < FItems.size(); ++start) {
+        if (placed[start])
+            continue;
+        placed[start] = true;
+        if (order[start] == start)
+            continue;
+        TFileRec held = std::move(FItems[start]);
+        size_t to = start;
+        for (size_t from = order[to]; from != start; from = order[to]) {
+            FItems[to] = std::move(FItems[from]);
+            to = from;
+            placed[to] = true;
+        }
+        FItems[to] = std::move(held);
     }
-    FItems.swap(sorted);
+    // Room for the items an update inserts, so that the first one does not move them all.
+    if (FItems.capacity() < FItems.size() + FItems.size() / 32 + 16)
+        FItems.reserve(FItems.size() + FItems.size() / 16 + 16);
     emit OrderChanged(newIndexOfOld);
 }
 

@@ -93,7 +93,7 @@ void TCopyMoveJob::expandWildcards() {
             if ((FFlags & foFilesOnly) && entry.stat.type == EntryType::Directory)
                 continue;
             matched = true;
-            expanded.append(TCopyItem{source, item.target, false, {}});
+            expanded.append(TCopyItem{source, item.target, false, {}, {}});
         }
         if (!matched && fail(systemError(ENOENT, item.source.win)) == Step::Aborted)
             break;
@@ -141,8 +141,10 @@ void TCopyMoveJob::transferTop(const TCopyItem& item) {
                                [&](int e) { return systemError(e, item.source.win); });
     if (found != Step::Done)
         return;
-    // Undo of a move: an item changed since the move stays where it is now.
-    if (item.expected && !isUnchanged(*item.expected, st.snapshot())) {
+    // Undo of a move: an item changed since the move stays where it is now; an item the user
+    // chose that was replaced by another one meanwhile stays too.
+    if ((item.expected && !isUnchanged(*item.expected, st.snapshot())) ||
+        (item.identity && st.identity != *item.identity)) {
         note(TFileOperationError{TFileErrorCode::TargetChanged, 0, item.source.win, {}});
         return;
     }

@@ -15,6 +15,8 @@ struct TCopyItem {
     bool fullTarget = false;
     // Undo of a move: the source must still be this version, else it stays where it is.
     std::optional<platform::fsops::EntrySnapshot> expected;
+    // The entry the user chose: when another entry stands at its name now, it stays.
+    std::optional<platform::FileIdentity> identity;
 };
 
 // What undo needs of one entry a run created (copy: every file, link and folder it made) or

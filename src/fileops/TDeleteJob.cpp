@@ -70,6 +70,10 @@ void TDeleteJob::deleteItem(const TDeleteItem& item) {
     if (attempt([&] { return statEntry(place.host, st); },
                 [&](int e) { return systemError(e, place.win); }) != Step::Done)
         return;
+    if (item.identity && st.identity != *item.identity) {
+        note(TFileOperationError{TFileErrorCode::TargetChanged, 0, place.win, {}});
+        return;
+    }
     if (FFlags & foAllowUndo)
         toRecycleBin(place, st.snapshot());
     else

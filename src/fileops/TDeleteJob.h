@@ -12,6 +12,8 @@ struct TDeleteItem {
     // Undo of a copy: the entry the copy made, removed on its own (a folder only when empty)
     // and only while it is still this version; otherwise it stays and is reported.
     std::optional<platform::fsops::EntrySnapshot> expected;
+    // The entry the user chose: when another entry stands at its name now, it stays.
+    std::optional<platform::FileIdentity> identity;
 };
 
 // Deletes items: into the recycle bin with foAllowUndo, else for good. Asks once before it

@@ -61,9 +61,10 @@ TFileOperationUi* TFileOperator::ui() const {
 bool TFileOperator::Execute() {
     if (FRunning)
         return false;
-    Run run{Operation, Flags, OperandFrom, OperandTo};
+    Run run{Operation, Flags, OperandFrom, OperandTo, OperandIdentity};
     OperandFrom.clear();
     OperandTo.clear();
+    OperandIdentity.clear();
     run.flags.setFlag(foMultiDestFiles, run.to.size() > 1);
     return execute(run, [&](TFileProgress& progress) { return makeJob(run, progress); });
 }
@@ -110,7 +111,8 @@ std::unique_ptr<TFileJob> TFileOperator::makeCopyMoveJob(const Run& run, TFilePr
             errors.append(invalidPath(source ? targetPath : run.from.at(i)));
             continue;
         }
-        items.append(TCopyItem{*source, *target, !intoFolder && !createFolder, {}});
+        items.append(
+            TCopyItem{*source, *target, !intoFolder && !createFolder, {}, run.identityOf(i)});
     }
     auto job = std::make_unique<TCopyMoveJob>(
         run.operation, run.flags, progress,
@@ -141,7 +143,7 @@ std::unique_ptr<TFileJob> TFileOperator::makeRenameJob(const Run& run, TFileProg
             errors.append(invalidPath(source ? to : from));
             continue;
         }
-        items.append(TCopyItem{*source, *target, true, {}});
+        items.append(TCopyItem{*source, *target, true, {}, run.identityOf(i)});
     }
     auto job = std::make_unique<TCopyMoveJob>(
         foRename, run.flags, progress, [this](const TFileQuestion& q) { return askOnUiThread(q); },
@@ -154,9 +156,10 @@ std::unique_ptr<TFileJob> TFileOperator::makeRenameJob(const Run& run, TFileProg
 std::unique_ptr<TFileJob> TFileOperator::makeDeleteJob(const Run& run, TFileProgress& progress) {
     QList<TDeleteItem> items;
     QList<TFileOperationError> errors;
-    for (const QString& path : run.from) {
+    for (qsizetype i = 0; i < run.from.size(); ++i) {
+        const QString& path = run.from.at(i);
         if (const std::optional<TPlace> place = placeOf(path, PathUse::Existing))
-            items.append(TDeleteItem{*place, std::nullopt});
+            items.append(TDeleteItem{*place, std::nullopt, run.identityOf(i)});
         else
             errors.append(invalidPath(path));
     }
@@ -249,11 +252,12 @@ bool TFileOperator::UndoExecute() {
 // while it is still the version the copy left; a folder only when nothing else is in it.
 // What stays is in Result().errors.
 bool TFileOperator::undoCopy() {
-    Run run{foDelete, (FLastFlags & ~TFileOperationFlags(foAllowUndo)) | foNoConfirmation, {}, {}};
+    Run run{
+        foDelete, (FLastFlags & ~TFileOperationFlags(foAllowUndo)) | foNoConfirmation, {}, {}, {}};
     QList<TDeleteItem> items;
     for (auto entry = FUndo.crbegin(); entry != FUndo.crend(); ++entry) {
         run.from.append(entry->to.win);
-        items.append(TDeleteItem{entry->to, entry->snapshot});
+        items.append(TDeleteItem{entry->to, entry->snapshot, {}});
     }
     return execute(run, [&](TFileProgress& progress) {
         return std::make_unique<TDeleteJob>(
@@ -265,12 +269,12 @@ bool TFileOperator::undoCopy() {
 // Puts every moved or renamed item back to its own old place, never over anything, and only
 // while it is still the version the run left there.
 bool TFileOperator::undoMoveOrRename() {
-    Run run{FLastOperation, FLastFlags | foAllowUndo | foNoConfirmation, {}, {}};
+    Run run{FLastOperation, FLastFlags | foAllowUndo | foNoConfirmation, {}, {}, {}};
     QList<TCopyItem> items;
     for (const TUndoEntry& entry : std::as_const(FUndo)) {
         run.from.append(entry.to.win);
         run.to.append(entry.from.win);
-        items.append(TCopyItem{entry.to, entry.from, true, entry.snapshot});
+        items.append(TCopyItem{entry.to, entry.from, true, entry.snapshot, {}});
     }
     if (FLastOperation == foMove && !FUndo.isEmpty())
         run.to = QStringList{FUndo.first().from.winParent()};

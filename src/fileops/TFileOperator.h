@@ -37,7 +37,11 @@ public:
     bool WantMappingHandle = false;
     QStringList OperandFrom; // sources of the next run
     QStringList OperandTo;   // one folder, one new path, or one path per source
-    QString ProgressTitle;   // caption of the progress dialog; a default per operation if empty
+    // Optional, one per source: the entry the caller means (its device and inode when it was
+    // chosen). A source that is another entry by the time its turn comes stays where it is and
+    // is reported as changed. Copy, move, rename and delete.
+    QList<platform::FileIdentity> OperandIdentity;
+    QString ProgressTitle; // caption of the progress dialog; a default per operation if empty
 
     // Runs Operation on OperandFrom and OperandTo; true when every item was done without
     // error and nothing was cancelled. Empties both lists. False at once while a run of this
@@ -73,6 +77,11 @@ private:
         TFileOperationFlags flags;
         QStringList from;
         QStringList to;
+        QList<platform::FileIdentity> identity;
+
+        std::optional<platform::FileIdentity> identityOf(qsizetype i) const {
+            return i < identity.size() ? std::optional(identity.at(i)) : std::nullopt;
+        }
     };
 
     std::unique_ptr<TFileJob> makeJob(const Run& run, TFileProgress& progress);

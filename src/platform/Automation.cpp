@@ -101,6 +101,10 @@ void logRun(const QList<QByteArray>& argv) {
     appendLine(QList<QByteArray>{"RUN"} + argv);
 }
 
+void logLoaded(const QString& list, const QString& path, int count) {
+    appendLine({"LOADED", list.toUtf8(), path.toUtf8(), QByteArray::number(count)});
+}
+
 std::optional<QString> nextAnswer() {
     static QByteArray answersPath;
     static qsizetype used = 0;

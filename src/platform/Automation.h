@@ -16,6 +16,7 @@
 //   MSG  kind  buttons  help  text   buttons as names joined by ',' ("Yes,No,Cancel")
 //   BEEP kind
 //   RUN  argv[0]  argv[1] ...
+//   LOADED  list  path  count   a file list finished loading (a driver waits for it)
 // Inside a field a line break is written as the two characters "\n", a carriage return
 // as "\r" and a tab as "\t"; backslashes are written as they are, so Windows paths stay
 // readable. Every call is safe from any thread and writes its line with one write() on
@@ -33,6 +34,8 @@ void logMessage(const QString& kind, const QStringList& buttons, int helpContext
 void logBeep(const QString& kind);
 // Records a started process by its argument vector (host bytes, written as they are).
 void logRun(const QList<QByteArray>& argv);
+// Records that a file list ("LV1", "LV2") finished loading path with count items.
+void logLoaded(const QString& list, const QString& path, int count);
 
 // The next answer for a message box: the next non-blank line of NORVANE_ANSWERS, with
 // surrounding blanks removed; nothing when the variable is unset or every line is used.

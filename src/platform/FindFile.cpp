@@ -6,6 +6,7 @@
 
 #include <QList>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -13,7 +14,9 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace platform {
 
@@ -207,6 +210,9 @@ int readEntries(DIR* dir, EntryReader& reader, const FindCallback& callback,
         const dirent* entry = readdir(dir);
         if (!entry)
             break;
+        if (options.directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
+            entry->d_type != DT_UNKNOWN)
+            continue;
         if (isDotOrDotDot(entry->d_name) || !reader.read(entry->d_name, entry->d_type, record))
             continue;
         if (options.shortNames)
@@ -239,6 +245,89 @@ int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
     }();
     closedir(dir);
     return result;
+}
+
+namespace {
+
+// The names of a directory as one block of text: each name ends in a NUL, and offsets says
+// where each begins, so 100,000 names cost two allocations instead of 100,000.
+struct NameBlock {
+    QByteArray text;
+    std::vector<std::pair<qsizetype, unsigned char>> entries; // offset, d_type
+};
+
+int readNames(DIR* dir, const FindOptions& options, NameBlock& block) {
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        if (isDotOrDotDot(entry->d_name))
+            continue;
+        if (options.directoriesOnly && entry->d_type != DT_DIR && entry->d_type != DT_LNK &&
+            entry->d_type != DT_UNKNOWN)
+            continue;
+        block.entries.emplace_back(block.text.size(), entry->d_type);
+        block.text.append(entry->d_name, qsizetype(strlen(entry->d_name)) + 1);
+    }
+    return errno;
+}
+
+} // namespace
+
+int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindCallback>& callbacks,
+                              const FindOptions& options) {
+    if (callbacks.empty())
+        return EINVAL;
+    const int fd = open(hostDir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        const int error = errno;
+        close(fd);
+        return error;
+    }
+    struct stat st;
+    NameBlock names;
+    int result = fstat(fd, &st) != 0 ? errno : readNames(dir, options, names);
+    if (result != 0) {
+        closedir(dir);
+        return result;
+    }
+    EntryReader first(fd, hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
+    std::atomic<bool> stopped = false;
+    const auto examine = [&](EntryReader& reader, const FindCallback& callback, size_t from,
+                             size_t to) {
+        FindRecord record;
+        for (size_t i = from; i < to && !stopped.load(std::memory_order_relaxed); ++i) {
+            const auto& [offset, type] = names.entries[i];
+            if (reader.read(names.text.constData() + offset, type, record) && !callback(record))
+                stopped = true;
+        }
+    };
+    // The sample of stored values is taken here, before the readers are copied.
+    const size_t count = names.entries.size();
+    const size_t sampled = std::min<size_t>(count, kDosAttribSample);
+    examine(first, callbacks[0], 0, sampled);
+    const size_t parts = callbacks.size();
+    const size_t share = (count - sampled + parts - 1) / parts;
+    // Each thread reads with its own copy, made before any of them runs.
+    std::vector<EntryReader> readers(parts - 1, first);
+    std::vector<std::thread> threads;
+    for (size_t part = 1; part < parts; ++part) {
+        const size_t from = std::min(count, sampled + part * share);
+        const size_t to = std::min(count, from + share);
+        if (from < to) {
+            threads.emplace_back(
+                [&, from, to, part] { examine(readers[part - 1], callbacks[part], from, to); });
+        }
+    }
+    examine(first, callbacks[0], sampled, std::min(count, sampled + share));
+    for (std::thread& thread : threads)
+        thread.join();
+    closedir(dir);
+    return stopped ? ECANCELED : 0;
 }
 
 int statFindRecord(const QByteArray& hostPath, FindRecord& record, const FindOptions& options) {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -28,6 +29,11 @@ struct FindOptions {
     // been read (the aliases depend on all names). The aliases count as handed out: each
     // keeps naming its entry or nothing (ShortNames.h).
     bool shortNames = false;
+    // Only what is or may be a directory: entries the file system already reports as another
+    // kind (regular files, devices, fifos, sockets) are skipped without being examined, so a
+    // folder of 100,000 files costs one read of its names. Links and entries of unknown kind
+    // are examined and reported as usual; the caller keeps those that are directories.
+    bool directoriesOnly = false;
 };
 
 // Called for each entry; return false to stop the enumeration (a cancel check for huge
@@ -49,6 +55,17 @@ using FindCallback = std::function<bool(const FindRecord&)>;
 // the directory.
 int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
                        const FindOptions& options = {});
+
+// Lists hostDir like enumerateDirectory, examining its entries on as many threads as there
+// are callbacks: the names are read first, a first few entries are examined on the calling
+// thread (so that one decision on stored DOS attributes holds for all), and the rest is cut
+// into one share per callback; callbacks[0] runs on the calling thread, each other on a
+// thread of its own, so a callback sees only its own calls and needs no lock. Which share an
+// entry falls into is unspecified. No short names (they need every name first anyway).
+// Returns 0, ECANCELED when a callback stopped it (the others stop at their next entry), or
+// the errno of opening or reading the directory.
+int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindCallback>& callbacks,
+                              const FindOptions& options = {});
 
 // The record of the single entry hostPath (a final symbolic link is not followed), with
 // its stored DOS attributes read whenever the file system can hold them. Returns 0 or the

@@ -4,6 +4,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TOxListView.h"
+#include "platform/Automation.h"
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
 #include "platform/Launcher.h"
@@ -26,6 +27,7 @@
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TTreeFolderOperator.h"
 
 #include <QAction>
 #include <QApplication>
@@ -176,10 +178,8 @@ void TNVWMain::UpdateActions() {
 void TNVWMain::CreateTree() {
     TreeView1 = new TDriveView(TDriveInfo::Instance(), platform::DriveMap::instance(), this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    // Renaming in the tree waits for its wiring to the file engine; until then a label
-    // edit would change nothing.
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     connect(TreeView1, &TDriveView::DirectoryChanged, this, &TNVWMain::TreeDirectoryChanged);
+    ConnectTreeFolderChanges();
     connect(TreeView1->Model(), &TDriveTreeModel::DiskChanged, this,
             [this] { RefreshStatusBar(); });
     // Another medium in a drive: the lists on it that the tree does not drive read it anew.
@@ -191,6 +191,30 @@ void TNVWMain::CreateTree() {
     connect(TreeView1->Watcher(), &TTreeWatcher::OnChangePolling, this, [](QChar drive) {
         qWarning("Laufwerk %c: wird mangels Überwachungsplätzen regelmäßig neu gelesen.",
                  char(drive.unicode()));
+    });
+}
+
+// A folder the tree renamed or deleted: the list the tree drives follows its selection by
+// itself; the other list, when it shows that folder or one inside it, moves along with a
+// rename and to the nearest existing folder after a delete.
+void TNVWMain::ConnectTreeFolderChanges() {
+    const auto inside = [](const QString& path, const QString& folder) {
+        return path.compare(folder, Qt::CaseSensitive) == 0 ||
+               path.startsWith(folder.endsWith(u'\\') ? folder : folder + u'\\');
+    };
+    TTreeFolderOperator* ops = TreeView1->FolderOperator();
+    connect(ops, &TTreeFolderOperator::FolderRenamed, this,
+            [this, inside](const QString& oldPath, const QString& newPath) {
+                TDirView* other = OtherList();
+                if (SecondFileWinShown() && inside(other->Path(), oldPath))
+                    other->SetPath(newPath + other->Path().mid(oldPath.size()));
+                RefreshStatusBar();
+            });
+    connect(ops, &TTreeFolderOperator::FolderDeleted, this, [this, inside](const QString& path) {
+        TDirView* other = OtherList();
+        if (SecondFileWinShown() && inside(other->Path(), path))
+            other->SetPath(NearestExistingDirectory(other->Path()));
+        RefreshStatusBar();
     });
 }
 
@@ -207,6 +231,7 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     // Where watches run out, the disk is looked at as often as a change would be taken in.
     watcher->SetPollInterval(o.Reload);
     watcher->SetNoCheckDrives(o.NoCheckDrives);
+    TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
     TreeView1->setVisible(o.ShowDirWin);
 }
 
@@ -510,6 +535,8 @@ void TNVWMain::ListStartLoading(TDirView* list) {
 }
 
 void TNVWMain::ListLoaded(TDirView* list) {
+    if (platform::automation::isActive())
+        platform::automation::logLoaded(list->objectName(), list->Path(), list->Count());
     RefreshStatusBar();
     const QString path = list->Path();
     if (!list->PathValid() && path.size() > 3) {

@@ -126,6 +126,7 @@ private:
     void InstallApplicationHooks();
     void ShowException(const std::exception& e);
     void CreateTree();
+    void ConnectTreeFolderChanges();
     void ApplyTreeOptions(const TOptions& o);
     // Selects the directory's node in the tree, which points the active list at it. A
     // directory that cannot be read gives way to its drive's root, and that to C:.

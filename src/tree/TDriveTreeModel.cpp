@@ -3,6 +3,7 @@
 #include "platform/DriveMap.h"
 #include "platform/FileAttributes.h"
 #include "platform/NameMapping.h"
+#include "platform/ShortNames.h"
 #include "platform/StockIconIndex.h"
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
@@ -496,6 +497,7 @@ std::unique_ptr<TTreeNode> TDriveTreeModel::MakeChild(const TTreeNode* parent,
     d.DirName = d.DisplayText = entry.Name;
     d.ShortName = entry.ShortName;
     d.Attr = entry.Attributes;
+    d.Identity = {entry.Device, entry.Inode};
     d.IsRecycleBin = IsRecycleBinEntry(entry.Name, entry.Attributes, IsDriveRoot(parent));
     node->Parent = const_cast<TTreeNode*>(parent);
     if (MayScan(node.get())) {
@@ -603,6 +605,7 @@ std::vector<TTreeNode*> TDriveTreeModel::MergeListing(TTreeNode* node,
 bool TDriveTreeModel::TakeEntry(TTreeNode* child, const TSubDirEntry& entry) {
     TNodeData& d = child->Data;
     d.Attr = entry.Attributes;
+    d.Identity = {entry.Device, entry.Inode};
     if (d.DirName == entry.Name)
         return false;
     d.DirName = d.DisplayText = entry.Name;
@@ -947,11 +950,29 @@ TTreeNode* TDriveTreeModel::WalkPath(TTreeNode* node, const QString& rest) {
         const QString trimmed = platform::trimTrailingDotsAndBlanks(component);
         if (row < 0 && trimmed != component)
             row = FindChildByName(node->Children, trimmed);
+        if (row < 0 && component.contains(u'~'))
+            row = FindAliasChild(node, component);
         if (row < 0)
             return nullptr;
         node = node->Children[size_t(row)].get();
     }
     return node;
+}
+
+// A listing does not read the 8.3 aliases (they depend on every name of the directory,
+// files included): an alias is looked up on disk when a path names one, and the child keeps
+// it from then on.
+int TDriveTreeModel::FindAliasChild(TTreeNode* node, const QString& alias) {
+    const std::optional<QByteArray> host = HostPathOf(node);
+    if (!host || IsRemote(node))
+        return -1;
+    const QByteArray name = platform::findByShortAlias(*host, alias);
+    if (name.isEmpty())
+        return -1;
+    const int row = FindChildByName(node->Children, platform::hostNameToWindows(name));
+    if (row >= 0)
+        node->Children[size_t(row)]->Data.ShortName = alias.toUpper();
+    return row;
 }
 
 TTreeNode* TDriveTreeModel::ShareNode(const QString& server, const QString& share) const {

@@ -145,6 +145,17 @@ public:
     // Sum of the sizes of the files in the node's directory, read on first use.
     qint64 GetDirSize(TTreeNode* node);
 
+    // ---- Changes the program made on disk itself ----
+
+    // The folder of node was renamed to newName: the node takes the name, alias, attributes
+    // and identity found on disk and moves to its place among its siblings, keeping its
+    // subtree and expansion. A selection inside it is announced again with its new path
+    // (DirectoryChanged). False when the parent cannot be read or holds no newName.
+    bool TakeRenamed(TTreeNode* node, const QString& newName);
+    // The folder newName was made in parent: the parent is read (merging what else changed)
+    // and expanded. Returns the new node, or nullptr when it is not found.
+    TTreeNode* TakeCreated(TTreeNode* parent, const QString& newName);
+
     // ---- Selection ----
 
     // The selected node, or nullptr.
@@ -265,6 +276,7 @@ private:
     TSubDirListing ReadListing(const TTreeNode* node);
     std::vector<TTreeNode*> TakeListing(TTreeNode* node, const TSubDirListing& listing);
     TTreeNode* WalkPath(TTreeNode* node, const QString& rest);
+    int FindAliasChild(TTreeNode* node, const QString& alias);
     TTreeNode* FindNetworkNode(const QString& path);
     // The share "\\server\share" under the network root (exact name first), or nullptr.
     TTreeNode* ShareNode(const QString& server, const QString& share) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WinPath.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -16,7 +18,7 @@ enum TNodeNameDisplay { nndStored, nndCap, nndNoCap, nndNice };
 struct TNodeData {
     QString DisplayText;   // the name shown, before letter case and size are applied
     QString DirName;       // the name on disk (a Windows name); "C:\" for a drive root
-    QString ShortName;     // the 8.3 alias, or the name itself when it needs none
+    QString ShortName;     // the 8.3 alias once a path named the folder by it; else empty
     QString ParsingName;   // shell items: "\\SRV\SHARE" for a share, "\\" for the network root
     quint32 Attr = 0;      // Windows attributes of the directory
     bool Scanned = false;  // its subdirectories have been read
@@ -26,6 +28,9 @@ struct TNodeData {
     bool IconEmpty = true;
     bool IsRecycleBin = false;
     bool ShellItem = false; // the network root and its shares: addressed by ParsingName
+    // Device and inode of the entry when it was read (of a link itself, not its target): the
+    // folder the user chose, which a rename or delete must still find at its name.
+    platform::FileIdentity Identity;
 };
 
 // One node of the tree: its data, its children in display order, and whether it shows an

@@ -51,8 +51,11 @@ bool TDirReader::IsDirectory(const QByteArray& hostPath) {
 TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
                                               const TSubDirReadOptions& options) {
     TSubDirListing listing;
+    // Only the directories are looked at; their 8.3 aliases are not read with them (each
+    // depends on every name of the directory, files included) but looked up when a path
+    // names one.
     platform::FindOptions find;
-    find.shortNames = true;
+    find.directoriesOnly = true;
     listing.Error = Enumerate(
         hostDir,
         [&](const platform::FindRecord& record) {
@@ -62,6 +65,7 @@ TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
                 entry.ShortName = record.alternateName;
                 entry.Attributes = record.attributes;
                 entry.Device = record.device;
+                entry.Inode = record.inode;
                 listing.Dirs.push_back(std::move(entry));
             }
             return true;

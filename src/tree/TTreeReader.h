@@ -20,9 +20,10 @@
 // One subdirectory as the read of its parent found it.
 struct TSubDirEntry {
     QString Name;      // the Windows name
-    QString ShortName; // the generated 8.3 alias; empty when the name is its own
+    QString ShortName; // the 8.3 alias when known (a listing leaves it empty)
     quint32 Attributes = 0;
     quint64 Device = 0;     // of the entry itself
+    quint64 Inode = 0;      // of the entry itself
     bool Probed = false;    // HasSubDirs was found out by opening the directory
     bool HasSubDirs = true; // it holds a directory of its own (true when not probed)
 };

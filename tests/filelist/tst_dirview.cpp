@@ -288,6 +288,40 @@ private slots:
             QCOMPARE(view.Item(view.Count() - 1).Name, last);
     }
 
+    // Sorting moves whole records: after any sequence of sorts every name still has its own
+    // size and selection, and the order is the one the column asks for.
+    void sortingMovesWholeRecords() {
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/many"))));
+        for (int i = 0; i < 200; ++i) {
+            // Sizes in a scrambled order against the names, so each sort is a permutation of
+            // long cycles.
+            const int size = (i * 7919) % 211;
+            fx->makeFile(QStringLiteral("c/many/f%1").arg(i, 3, 10, QLatin1Char('0')),
+                         QByteArray(size, 'x'));
+        }
+        TDirView view;
+        Spies spies(view);
+        load(view, spies, QStringLiteral("C:\\many"));
+        for (int i = 1; i < view.Count(); i += 3)
+            view.SetSelected(i, i, true);
+        QHash<QString, std::pair<qint64, bool>> facts;
+        for (int i = 0; i < view.Count(); ++i)
+            facts.insert(view.Item(i).Name, {view.Item(i).Size, view.Item(i).Selected});
+        for (const auto& [column, ascending] :
+             {std::pair{scSize, false}, {scName, true}, {scSize, true}, {scName, false}}) {
+            view.SetSort(column, ascending);
+            checkInvariants(view);
+            for (int i = 0; i < view.Count(); ++i) {
+                const TFileRec& rec = view.Item(i);
+                QCOMPARE(std::pair(rec.Size, bool(rec.Selected)), facts.value(rec.Name));
+                if (i > 1 && column == scSize) {
+                    const qint64 before = view.Item(i - 1).Size;
+                    QVERIFY(ascending ? before <= rec.Size : before >= rec.Size);
+                }
+            }
+        }
+    }
+
     void ownerMayRefuseItems() {
         TDirView view;
         Spies spies(view);

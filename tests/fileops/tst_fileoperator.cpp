@@ -530,6 +530,47 @@ private slots:
         QCOMPARE(f.names("C:\\src"), QStringList({"item"}));
     }
 
+    // The caller names the entry it means by device and inode; a folder put at that name
+    // after the choice (another entry, same name) is neither renamed, moved nor deleted.
+    void chosenEntryReplacedMeanwhileStays_data() {
+        QTest::addColumn<int>("operation");
+        QTest::addColumn<int>("flags");
+        QTest::newRow("rename") << int(foRename) << int(foAllowUndo | foNoConfirmation);
+        QTest::newRow("move") << int(foMove) << int(foAllowUndo | foNoConfirmMkDir);
+        QTest::newRow("to the recycle bin") << int(foDelete) << int(foAllowUndo | foNoConfirmation);
+        QTest::newRow("for good") << int(foDelete) << int(foNoConfirmation);
+    }
+    void chosenEntryReplacedMeanwhileStays() {
+        QFETCH(int, operation);
+        QFETCH(int, flags);
+        FileOpsFixture f;
+        f.makeFile("C:\\a\\dir\\inside.txt", "chosen");
+        f.makeDir("C:\\dst");
+        const QByteArray host = QFile::encodeName(f.host("C:\\a\\dir"));
+        const std::optional<platform::FileIdentity> chosen = platform::fileIdentity(host, false);
+        QVERIFY(chosen);
+        // Replaced: the chosen folder moves aside and another takes its name.
+        QVERIFY(QDir().rename(f.host("C:\\a\\dir"), f.host("C:\\a\\aside")));
+        f.makeFile("C:\\a\\dir\\other.txt", "newcomer");
+        const QStringList to = operation == foRename ? QStringList{"C:\\a\\renamed"}
+                               : operation == foMove ? QStringList{"C:\\dst"}
+                                                     : QStringList{};
+        f.op.OperandIdentity = {*chosen};
+        QVERIFY(!f.run(TFileOperation(operation), {"C:\\a\\dir"}, to, TFileOperationFlags(flags)));
+        QCOMPARE(errorsOf(f.op.Result()),
+                 QStringList{errorLine(TFileErrorCode::TargetChanged, "C:\\a\\dir")});
+        QCOMPARE(f.read("C:\\a\\dir\\other.txt"), QByteArray("newcomer"));
+        QCOMPARE(f.names("C:\\dst"), QStringList());
+        QVERIFY(f.op.OperandIdentity.isEmpty());
+
+        // The entry still being the chosen one, the same run goes through.
+        QVERIFY(QDir(f.host("C:\\a\\dir")).removeRecursively());
+        QVERIFY(QDir().rename(f.host("C:\\a\\aside"), f.host("C:\\a\\dir")));
+        f.op.OperandIdentity = {*chosen};
+        QVERIFY(f.run(TFileOperation(operation), {"C:\\a\\dir"}, to, TFileOperationFlags(flags)));
+        QVERIFY(!f.exists("C:\\a\\dir"));
+    }
+
     void undoNeverReplacesWhatStandsAtTheOldName() {
         FileOpsFixture f;
         f.makeFile("C:\\a\\x.txt", "moved");

@@ -121,6 +121,77 @@ private slots:
         QCOMPARE(records[cafe].size, 2);
     }
 
+    // Files are skipped unexamined; what may be a folder (links included) is reported with
+    // its facts, so the caller still tells a link to a folder from one to a file.
+    void directoriesOnlySkipsFiles() {
+        QVERIFY(::mkfifo(m_path + "/pipe", 0644) == 0 || errno == EEXIST);
+        FindOptions options;
+        options.directoriesOnly = true;
+        int result = -1;
+        const auto records = listAll(m_path, &result, options);
+        QCOMPARE(result, 0);
+        QStringList names = records.keys();
+        names.sort();
+        QCOMPARE(names, QStringList({"Sub Directory", "dangling", "dirlink", "filelink"}));
+        QVERIFY(records["Sub Directory"].attributes & FileAttributeDirectory);
+        QVERIFY(records["dirlink"].attributes & FileAttributeDirectory);
+        QVERIFY(!(records["filelink"].attributes & FileAttributeDirectory));
+        QVERIFY(::unlink(m_path + "/pipe") == 0);
+    }
+
+    // Several threads list what one does: every entry once, with the same facts; a stop in
+    // any part ends the listing.
+    void partsListWhatOneThreadLists_data() {
+        QTest::addColumn<int>("parts");
+        QTest::addColumn<int>("extra");
+        QTest::newRow("one part") << 1 << 0;
+        QTest::newRow("two parts") << 2 << 500;
+        QTest::newRow("three parts, few entries") << 3 << 0;
+        QTest::newRow("four parts") << 4 << 500;
+    }
+    void partsListWhatOneThreadLists() {
+        QFETCH(int, parts);
+        QFETCH(int, extra);
+        QTemporaryDir many;
+        const QByteArray dir = QFile::encodeName(many.path());
+        for (const QByteArray name : {"a.txt", "Sub", "..."})
+            QVERIFY(writeFile(dir + '/' + name, name));
+        for (int i = 0; i < extra; ++i)
+            QVERIFY(writeFile(dir + "/f" + QByteArray::number(i), QByteArray(i % 7, 'x')));
+        QVERIFY(::symlink("a.txt", dir + "/link") == 0);
+        const auto expected = listAll(dir);
+
+        std::vector<QHash<QString, FindRecord>> found(static_cast<size_t>(parts));
+        std::vector<FindCallback> callbacks;
+        for (int part = 0; part < parts; ++part) {
+            callbacks.push_back([&found, part](const FindRecord& r) {
+                found[size_t(part)].insert(r.name, r);
+                return true;
+            });
+        }
+        QCOMPARE(enumerateDirectoryInParts(dir, callbacks), 0);
+        QHash<QString, FindRecord> all;
+        for (const auto& records : found) {
+            for (auto it = records.begin(); it != records.end(); ++it) {
+                QVERIFY2(!all.contains(it.key()), qPrintable(it.key()));
+                all.insert(it.key(), it.value());
+            }
+        }
+        QCOMPARE(all.size(), expected.size());
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const FindRecord& got = all.value(it.key());
+            QCOMPARE(got.inode, it->inode);
+            QCOMPARE(got.size, it->size);
+            QCOMPARE(got.attributes, it->attributes);
+            QCOMPARE(got.lastWriteTime, it->lastWriteTime);
+        }
+
+        // A part stops at its first entry: the listing ends as cancelled.
+        callbacks.front() = [](const FindRecord&) { return false; };
+        QCOMPARE(enumerateDirectoryInParts(dir, callbacks), ECANCELED);
+        QCOMPARE(enumerateDirectoryInParts(dir + "/missing", callbacks), ENOENT);
+    }
+
     void recordFields_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<quint32>("attributes");

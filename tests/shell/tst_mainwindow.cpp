@@ -164,6 +164,8 @@ private slots:
         QCOMPARE(window->LV1->Path(), QStringLiteral("C:\\T\\DATA"));
         QTRY_COMPARE(window->LV1->Count(), 4);
         QCOMPARE(window->windowTitle(), QStringLiteral("Norvane Pro/LX - C:\\T\\DATA"));
+        // A driver from outside learns of each finished load from the automation log.
+        QTRY_VERIFY(loadedLines(*fx).contains(QStringLiteral("LV1\tC:\\T\\DATA\t4")));
         QVERIFY(window->LV2->Path() != QStringLiteral("C:\\T\\DATA"));
     }
 
@@ -227,6 +229,24 @@ private slots:
         fx->makeFile(QStringLiteral("c/T/von außen.txt"));
         QVERIFY(updated.wait(10000));
         QTRY_VERIFY(window->LV1->IndexOf(QStringLiteral("von außen.txt")) >= 0);
+    }
+
+    // A folder renamed in the tree: the list the tree drives and the second window showing a
+    // folder inside it both move along; nothing is left showing the old name.
+    void folderRenamedInTheTreeTakesBothListsAlong() {
+        auto window = start({QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"),
+                             QStringLiteral("C:\\T\\DATA\\Sub")});
+        QTRY_COMPARE(window->LV2->Path(), QStringLiteral("C:\\T\\DATA\\Sub"));
+        TDriveView* tree = window->TreeView1;
+        QCOMPARE(tree->Directory(), QStringLiteral("C:\\T\\DATA"));
+        tree->EditLabel(tree->Model()->Selected(), QStringLiteral("Daten \U0001F4C1"));
+        const QString renamed = QStringLiteral("C:\\T\\Daten \U0001F4C1");
+        QCOMPARE(tree->Directory(), renamed);
+        QTRY_COMPARE(window->LV1->Path(), renamed);
+        QTRY_COMPARE(window->LV2->Path(), renamed + QStringLiteral("\\Sub"));
+        QTRY_VERIFY(!window->LV2->Loading());
+        QVERIFY(window->LV2->PathValid());
+        QVERIFY(log().isEmpty());
     }
 
     void refreshCommandBringsTreeAndListInLine() {

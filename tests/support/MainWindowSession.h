@@ -44,8 +44,29 @@ inline std::unique_ptr<TNVWMain> startMainWindow(const DriveFixture& fx, const Q
     return window;
 }
 
-// What the scripted session recorded (message boxes, beeps, started programs).
+// What the scripted session recorded (message boxes, beeps, started programs), without the
+// lines that say a list finished loading (loadedLines has those).
 inline QString automationLog(const DriveFixture& fx) {
     QFile file(fx.path(QStringLiteral("automation.log")));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QString log;
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        if (!line.isEmpty() && !line.startsWith("LOADED\t"))
+            log += QString::fromUtf8(line) + u'\n';
+    }
+    return log;
+}
+
+// The "LOADED" lines of the session: list, path and item count, tab-separated.
+inline QStringList loadedLines(const DriveFixture& fx) {
+    QFile file(fx.path(QStringLiteral("automation.log")));
+    QStringList lines;
+    if (file.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            if (line.startsWith("LOADED\t"))
+                lines.append(QString::fromUtf8(line.mid(7)));
+        }
+    }
+    return lines;
 }

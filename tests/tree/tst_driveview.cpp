@@ -6,6 +6,7 @@
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TTreeFolderOperator.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -223,8 +224,8 @@ private slots:
         QCOMPARE(view->findChild<QLineEdit*>() != nullptr, editable);
     }
 
-    void typedForbiddenCharactersAreDiscardedAndTheRenameIsAskedFor() {
-        QSignalSpy rename(view.get(), &TDriveView::RenameRequested);
+    void typedForbiddenCharactersAreDiscardedAndTheFolderRenamed() {
+        QSignalSpy renamed(view->FolderOperator(), &TTreeFolderOperator::FolderRenamed);
         view->setCurrentIndex(indexOf(QStringLiteral("C:\\T\\old")));
         QTest::keyClick(view.get(), Qt::Key_F2);
         auto* editor = view->findChild<QLineEdit*>();
@@ -236,15 +237,15 @@ private slots:
         QCOMPARE(log(), QStringLiteral("BEEP\tError\nBEEP\tError\n"));
         // The item view commits the edit by a queued call.
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(rename.count(), 1);
-        QCOMPARE(rename.first().at(0).toString(), QStringLiteral("C:\\T\\old"));
-        QCOMPARE(rename.first().at(1).toString(), QStringLiteral("neu"));
-        // The view renames nothing itself.
-        QVERIFY(QFileInfo::exists(fx->path(QStringLiteral("c/T/old"))));
+        QTRY_COMPARE(renamed.count(), 1);
+        QCOMPARE(renamed.first().at(0).toString(), QStringLiteral("C:\\T\\old"));
+        QCOMPARE(renamed.first().at(1).toString(), QStringLiteral("C:\\T\\neu"));
+        QVERIFY(QFileInfo::exists(fx->path(QStringLiteral("c/T/neu/deep"))));
+        QVERIFY(cell(QStringLiteral("neu")));
     }
 
     void nameWithForbiddenCharactersIsRefused() {
-        QSignalSpy rename(view.get(), &TDriveView::RenameRequested);
+        QSignalSpy renamed(view->FolderOperator(), &TTreeFolderOperator::FolderRenamed);
         TTreeNode* node = model()->FindNodeToPath(QStringLiteral("C:\\T\\old"));
         try {
             view->EditLabel(node, QStringLiteral("a:b"));
@@ -253,10 +254,11 @@ private slots:
             QCOMPARE(e.message(), QStringLiteral("Verzeichnisname enthält ungültige Zeichen:  \\ "
                                                  "/ : * ? \" < > |"));
         }
-        // Unchanged and empty texts ask for nothing.
+        // Unchanged and empty texts change nothing.
         view->EditLabel(node, QStringLiteral("old"));
         view->EditLabel(node, QString());
-        QCOMPARE(rename.count(), 0);
+        QCOMPARE(renamed.count(), 0);
+        QVERIFY(QFileInfo::exists(fx->path(QStringLiteral("c/T/old"))));
     }
 
     void cloneTakesNodesAndStatusButNoWatching() {

@@ -6,11 +6,13 @@
 #include "platform/ui/StockIcons.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
+#include "tree/ui/TTreeFolderOperator.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -67,7 +69,14 @@ protected:
         return editor;
     }
 
-    // The model is not written: the view reports the new name, and the owner renames.
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::setEditorData(editor, index);
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        const QString pending = const_cast<TDriveView*>(FView)->TakePendingEditText();
+        if (line && !pending.isEmpty())
+            line->setText(pending);
+    }
+    // The model is not written: the view renames the folder, and the model follows.
     void setModelData(QWidget* editor, QAbstractItemModel*,
                       const QModelIndex& index) const override {
         if (auto* line = qobject_cast<QLineEdit*>(editor))
@@ -84,6 +93,7 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
     : QTreeView(parent) {
     FModel = new TDriveTreeModel(info, map, this);
     FWatcher = new TTreeWatcher(*FModel, map, this);
+    FFolderOperator = new TTreeFolderOperator(*FModel, *FWatcher, this);
     setModel(FModel);
     setHeaderHidden(true);
     setItemDelegate(new TDriveViewDelegate(this));
@@ -101,6 +111,8 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
 
 TDriveView::~TDriveView() {
     // The monitors stop before the model they report on is destroyed.
+    delete FFolderOperator;
+    FFolderOperator = nullptr;
     delete FWatcher;
     FWatcher = nullptr;
 }
@@ -154,7 +166,35 @@ void TDriveView::EditLabel(TTreeNode* node, const QString& text) {
             message += u' ' + QString(c);
         throw EInvalidDirName(message);
     }
-    emit RenameRequested(FModel->GetDirFullPath(node), text);
+    const QString path = FModel->GetDirFullPath(node);
+    const auto result = FFolderOperator->RenameDirectory(node, text);
+    if (result == TTreeFolderOperator::RenameResult::Done)
+        return;
+    platform::messageBeep(platform::MessageError);
+    const QString message =
+        (result == TTreeFolderOperator::RenameResult::TargetExists
+             ? QStringLiteral("Datei oder Verzeichnis ist bereits vorhanden: ")
+             : QStringLiteral("Datei oder Verzeichnis kann nicht umbenannt werden: ")) +
+        text;
+    const int answer = platform::showMessageBox(message, platform::MessageError, 0,
+                                                platform::ButtonOK | platform::ButtonCancel, this);
+    if (answer != platform::ResultOK)
+        return;
+    // After the editor that ends now has closed: the same folder, edited again with the text.
+    QTimer::singleShot(0, this, [this, path, text] {
+        TTreeNode* again = FModel->FindLoadedNode(path);
+        if (!again || !FModel->CanEditLabel(again))
+            return;
+        const QModelIndex index = FModel->IndexOf(again);
+        setCurrentIndex(index);
+        FPendingEditText = text;
+        edit(index);
+        FPendingEditText.clear();
+    });
+}
+
+QString TDriveView::TakePendingEditText() {
+    return std::exchange(FPendingEditText, QString());
 }
 
 void TDriveView::SetCompressedColor(const QColor& color) {

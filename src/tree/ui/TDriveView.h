@@ -7,6 +7,7 @@
 
 class TDriveInfo;
 class TDriveTreeModel;
+class TTreeFolderOperator;
 class TTreeWatcher;
 struct TTreeNode;
 
@@ -25,8 +26,8 @@ class DriveMap;
 // Keys: Enter and space toggle the current node, "*" expands it and "/" collapses its
 // subtree, both keeping it in view; F2 edits the label where the model allows it
 // (CanEditLabel). The edit starts with the name on disk; typing one of \ / : * ? " < > |
-// beeps and is discarded. The view renames nothing itself: a changed name is reported
-// through RenameRequested, and the owner has the file engine carry it out.
+// beeps and is discarded. A changed name is renamed through the tree's folder operator
+// (its file engine); a failed rename says why and offers the editor again with the text.
 //
 // As the linked file list's TDirTreeLink it answers from the model's nodes.
 class TDriveView : public QTreeView, public TDirTreeLink {
@@ -39,6 +40,8 @@ public:
 
     TDriveTreeModel* Model() const { return FModel; }
     TTreeWatcher* Watcher() const { return FWatcher; }
+    // Renames, creates and deletes folders; owns the tree's file engine.
+    TTreeFolderOperator* FolderOperator() const { return FFolderOperator; }
 
     // The selected directory (GetDirFullPath), empty without a selection.
     QString Directory() const;
@@ -57,8 +60,13 @@ public:
 
     // The end of a label edit with text: nothing for an empty or unchanged text; a text with
     // a character no name may hold raises EInvalidDirName ("Verzeichnisname enthält
-    // ungültige Zeichen:" and the nine characters); otherwise RenameRequested.
+    // ungültige Zeichen:" and the nine characters); otherwise the folder is renamed. A
+    // failed rename beeps and shows "Datei oder Verzeichnis ist bereits vorhanden: " or
+    // "... kann nicht umbenannt werden: " with the name (OK and Abbrechen); OK opens the
+    // editor again with the text.
     void EditLabel(TTreeNode* node, const QString& text);
+    // The text the next label editor starts with instead of the name on disk (once).
+    QString TakePendingEditText();
 
     // Text colour of compressed directories [blue].
     QColor CompressedColor() const { return FCompressedColor; }
@@ -72,8 +80,6 @@ signals:
     // The selection changed or was selected again: the owner points the linked list at
     // path, reading it only when driveReady.
     void DirectoryChanged(const QString& path, bool driveReady);
-    // The user renamed the folder at path (GetDirFullPath) to newName in its label.
-    void RenameRequested(const QString& path, const QString& newName);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -90,6 +96,8 @@ private:
 
     TDriveTreeModel* FModel;
     TTreeWatcher* FWatcher;
+    TTreeFolderOperator* FFolderOperator;
+    QString FPendingEditText;
     QColor FCompressedColor = Qt::blue;
     // Set while the view is brought in line with the model, so that the view's own signals
     // are not taken as the user's intent.

@@ -1,0 +1,191 @@
+#include "tree/ui/TTreeFolderOperator.h"
+
+#include "fileops/TFileOperator.h"
+#include "platform/FileSystemOps.h"
+#include "platform/NameMapping.h"
+#include "platform/Win32Error.h"
+#include "platform/ui/MessageBox.h"
+#include "tree/TDriveTreeModel.h"
+#include "tree/TTreeWatcher.h"
+
+#include <QApplication>
+#include <QCursor>
+
+#include <cerrno>
+
+// Stops the drive's monitor for the time of a change the tree makes itself and starts it
+// again after, when it ran before. Reports from before the stop are never delivered later.
+class TTreeFolderOperator::MonitorHold {
+public:
+    MonitorHold(TTreeWatcher& watcher, QChar drive)
+        : FWatcher(watcher), FDrive(drive), FWasActive(watcher.WatchThreadActive(drive)) {
+        if (FWasActive)
+            FWatcher.StopWatchThread(FDrive);
+    }
+    ~MonitorHold() {
+        if (FWasActive)
+            FWatcher.StartWatchThread(FDrive);
+    }
+    MonitorHold(const MonitorHold&) = delete;
+    MonitorHold& operator=(const MonitorHold&) = delete;
+
+private:
+    TTreeWatcher& FWatcher;
+    QChar FDrive;
+    bool FWasActive;
+};
+
+namespace {
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+bool identityKnown(const TTreeNode* node) {
+    return node->Data.Identity.device != 0 || node->Data.Identity.inode != 0;
+}
+
+} // namespace
+
+TTreeFolderOperator::TTreeFolderOperator(TDriveTreeModel& model, TTreeWatcher& watcher,
+                                         QObject* parent)
+    : QObject(parent), FModel(model), FWatcher(watcher), FOperator(new TFileOperator(this)) {
+    FOperator->ProgressTitle = QStringLiteral("Filesystem Operation");
+    FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
+}
+
+TTreeFolderOperator::~TTreeFolderOperator() = default;
+
+TTreeFolderOperator::RenameResult TTreeFolderOperator::RenameDirectory(TTreeNode* node,
+                                                                       const QString& newName) {
+    if (!node || node->IsTopLevel() || newName.isEmpty())
+        return RenameResult::Failed;
+    const QString oldPath = FModel.GetDirFullPath(node);
+    const QString newPath = oldPath.left(oldPath.lastIndexOf(u'\\') + 1) + newName;
+    MonitorHold hold(FWatcher, FModel.GetDrive(node));
+    FOperator->Operation = foRename;
+    FOperator->Flags = foAllowUndo | foNoConfirmation;
+    FOperator->OperandFrom = {oldPath};
+    FOperator->OperandTo = {newPath};
+    if (identityKnown(node))
+        FOperator->OperandIdentity = {node->Data.Identity};
+    const bool done = FOperator->Execute();
+    FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
+    if (!done) {
+        const auto& errors = FOperator->Result().errors;
+        const bool exists =
+            !errors.isEmpty() && errors.first().code == TFileErrorCode::TargetExists;
+        return exists ? RenameResult::TargetExists : RenameResult::Failed;
+    }
+    // Looked up again: reading the parent may have replaced nodes.
+    TTreeNode* renamed = FModel.FindLoadedNode(oldPath);
+    if (renamed && FModel.TakeRenamed(renamed, newName))
+        emit FolderRenamed(oldPath, FModel.GetDirFullPath(renamed));
+    else
+        emit FolderRenamed(oldPath, newPath);
+    return RenameResult::Done;
+}
+
+TTreeNode* TTreeFolderOperator::CreateDirectory(TTreeNode* parent, const QString& name) {
+    if (!parent) {
+        platform::setLastError(platform::ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    if (!parent->Data.Scanned)
+        FModel.ReadSubDirs(parent);
+    const std::optional<QByteArray> parentHost = FModel.HostPathOf(parent);
+    if (!parentHost || !platform::isValidWindowsName(name)) {
+        platform::setLastError(parentHost ? platform::ERROR_INVALID_NAME
+                                          : platform::ERROR_PATH_NOT_FOUND);
+        return nullptr;
+    }
+    const QString parentPath = FModel.GetDirFullPath(parent);
+    MonitorHold hold(FWatcher, FModel.GetDrive(parent));
+    QByteArray host = *parentHost;
+    if (!host.endsWith('/'))
+        host += '/';
+    host += platform::windowsNameToHost(name);
+    const int error = platform::fsops::makeDirectory(host);
+    platform::setLastErrorFromErrno(error);
+    if (error != 0)
+        return nullptr;
+    TTreeNode* made = FModel.TakeCreated(FModel.FindLoadedNode(parentPath), name);
+    platform::setLastError(0);
+    if (made)
+        emit FolderCreated(FModel.GetDirFullPath(made));
+    return made;
+}
+
+bool TTreeFolderOperator::DeleteDirectory(TTreeNode* node, bool allowUndo) {
+    if (!node || node->IsTopLevel() || node->Data.ShellItem || node->Data.IsRecycleBin) {
+        platform::messageBeep(platform::MessageError);
+        return false;
+    }
+    WaitCursor wait;
+    const QString path = FModel.GetDirFullPath(node);
+    TTreeNode* parent = node->Parent;
+    const QString parentPath = FModel.GetDirFullPath(parent);
+    const std::optional<QByteArray> host = FModel.HostPathOf(node);
+    platform::fsops::EntryStat seen;
+    if (!host || platform::fsops::statEntry(*host, seen) == ENOENT) {
+        // Gone already: the node goes with it.
+        FModel.ValidateDirectory(parent);
+        emit FolderDeleted(path);
+        return true;
+    }
+    {
+        MonitorHold hold(FWatcher, FModel.GetDrive(node));
+        TFileOperationFlags flags =
+            allowUndo ? TFileOperationFlags(foAllowUndo) : TFileOperationFlags();
+        if (allowUndo && FWantNukeWarning)
+            flags |= foWantNukeWarning;
+        if (!FConfirmDelete)
+            flags |= foNoConfirmation;
+        FOperator->Operation = foDelete;
+        FOperator->Flags = flags;
+        FOperator->OperandFrom = {path};
+        if (identityKnown(node))
+            FOperator->OperandIdentity = {node->Data.Identity};
+        const bool done = FOperator->Execute();
+        FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
+        if (TTreeNode* again = FModel.FindLoadedNode(parentPath))
+            FModel.ValidateDirectory(again);
+        const bool gone = platform::fsops::statEntry(*host, seen) == ENOENT;
+        if (!done || FOperator->AnyOperationsAborted() || !gone)
+            return false;
+    }
+    emit FolderDeleted(path);
+    return true;
+}
+
+bool TTreeFolderOperator::UndoCopyMove() {
+    if (!FOperator->CanUndo())
+        return false;
+    const TFileOperation operation = FOperator->LastOperation();
+    const QStringList from = FOperator->LastOperandFrom();
+    const QStringList to = FOperator->LastOperandTo();
+    const bool done = FOperator->UndoExecute();
+    // A folder renamed back keeps its node, its subtree and the selection.
+    if (operation == foRename && from.size() == 1 && to.size() == 1) {
+        TTreeNode* node = FModel.FindLoadedNode(to.first());
+        const QString oldName = from.first().mid(from.first().lastIndexOf(u'\\') + 1);
+        if (node && FModel.TakeRenamed(node, oldName)) {
+            emit FolderRenamed(to.first(), from.first());
+            return done;
+        }
+    }
+    // Otherwise every folder the undo touched is compared with the disk where the tree
+    // holds it.
+    for (const QString& path : from + to) {
+        QString parent = path.left(path.lastIndexOf(u'\\'));
+        if (parent.size() == 2)
+            parent += u'\\';
+        if (TTreeNode* node = FModel.FindLoadedNode(parent))
+            FModel.ValidateDirectory(node);
+    }
+    return done;
+}
