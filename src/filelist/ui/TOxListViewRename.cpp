@@ -172,6 +172,9 @@ bool TOxListView::RenameOnDisk(const QString& newName) {
     FOperator->Flags = foAllowUndo | foNoConfirmation | foSilent | foNoConfirmMkDir;
     FOperator->OperandFrom = {FullPath(FRename->Name)};
     FOperator->OperandTo = {FullPath(newName)};
+    // The engine checks once more, right before it acts, that the entry is the one the
+    // editor opened on.
+    FOperator->OperandIdentity = {FileIdentity{FRename->Device, FRename->Inode}};
     return FOperator->Execute();
 }
 
