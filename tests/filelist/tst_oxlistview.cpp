@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -383,6 +384,21 @@ private slots:
         QVERIFY(plain.pixel(bottom) != line.rgb());
         QCOMPARE(grid.pixel(bottom), line.rgb());
         QCOMPARE(grid.pixel(side), line.rgb());
+    }
+
+    // A name in a tooltip is never read as markup and keeps its blanks.
+    void labelTipsShowNamesAsPlainText_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("markup") << "<b>fett</b> & <i>so</i>.txt";
+        QTest::newRow("blanks") << "a  b   c";
+        QTest::newRow("entity") << "&amp;.txt";
+        QTest::newRow("emoji and bom") << QString::fromUtf16(u"\uFEFFx\U0001F600");
+    }
+    void labelTipsShowNamesAsPlainText() {
+        QFETCH(QString, name);
+        QTextDocument document;
+        document.setHtml(TOxItemDelegate::PlainTextTip(name));
+        QCOMPARE(document.toPlainText(), name);
     }
 
     // ---- Styles ----

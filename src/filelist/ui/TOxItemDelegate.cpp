@@ -5,12 +5,15 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StockIcons.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHash>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <qdrawutil.h>
 
 #include <algorithm>
@@ -143,6 +146,32 @@ QSize TOxItemDelegate::sizeHint(const QStyleOptionViewItem& option,
     if (FPresentation.ViewStyle != vsxReport && FPresentation.ItemSize.isValid())
         return FPresentation.ItemSize;
     return QStyledItemDelegate::sizeHint(option, index);
+}
+
+QString TOxItemDelegate::PlainTextTip(const QString& text) {
+    return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
+bool TOxItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (!event || event->type() != QEvent::ToolTip || !index.isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QStyle* style = view ? view->style() : QApplication::style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    const QString text = opt.text;
+    const int flags = (opt.features & QStyleOptionViewItem::WrapText) ? Qt::TextWordWrap : 0;
+    const QRect needed = opt.fontMetrics.boundingRect(
+        QRect(room.topLeft(), QSize(room.width(), 10000)), flags, text);
+    if (text.isEmpty() || (needed.width() <= room.width() && needed.height() <= room.height())) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), PlainTextTip(text), view ? view->viewport() : nullptr,
+                       option.rect);
+    return true;
 }
 
 QWidget* TOxItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,

@@ -66,6 +66,12 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 
+    // Label tips: a name the item shows cut off appears whole in a tooltip, as plain text.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+    // A tooltip text that shows text exactly as it is: never read as markup, blanks kept.
+    static QString PlainTextTip(const QString& text);
+
     // The arrow drawn over the ".." entry's icon at size 16 or 32 (own drawing).
     static void DrawParentArrow(QPainter* painter, const QRect& icon, int size);
     // The thumbnail shown until a picture is loaded: button face with a raised border.
