@@ -190,6 +190,19 @@ private slots:
         QTest::keyClick(view, Qt::Key_Return);
         QTRY_COMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
     }
+
+    // The keys only a file window takes (Backspace goes up) work in every style.
+    void windowKeysWorkInTheIconStyles() {
+        auto window = start({QStringLiteral("C:\\T\\DATA")});
+        waitListed(window->LV1);
+        TOxListView* view = window->LV1View;
+        view->SetViewStyle(vsxIcon);
+        view->setFocus();
+        QTRY_VERIFY(view->ItemView()->hasFocus());
+        QVERIFY(view->ItemView() != view);
+        QTest::keyClick(view->ItemView(), Qt::Key_Backspace);
+        QTRY_COMPARE(window->LV1->Path(), QStringLiteral("C:\\T"));
+    }
 };
 
 // The program's own application object, so exceptions take the program's way.
