@@ -446,6 +446,20 @@ private slots:
         QCOMPARE(dir->FocusedIndex(), b);
     }
 
+    // The thumbnail grid is the thumbnail plus its room; a room that is not positive falls
+    // back to the large icons' spacing less 32.
+    void thumbnailSizeAndSpacing() {
+        list->SetViewStyle(vsxIcon);
+        const QSize normal = list->IconView()->gridSize();
+        list->SetViewStyle(vsxThumb);
+        QCOMPARE(list->IconView()->iconSize(), QSize(96, 72));
+        QCOMPARE(list->IconView()->gridSize().width(), 96 + 20);
+        QCOMPARE(list->IconView()->gridSize().height(), 72 + normal.height() - 32);
+        list->SetThumbnailSize(QSize(160, 120), QSize(0, 30));
+        QCOMPARE(list->IconView()->iconSize(), QSize(160, 120));
+        QCOMPARE(list->IconView()->gridSize(), QSize(160 + normal.width() - 32, 120 + 30));
+    }
+
     void styleChangeWhileLoadingWaitsForTheLoad() {
         QSignalSpy loaded(dir.get(), &TDirView::OnLoaded);
         dir->Reload();

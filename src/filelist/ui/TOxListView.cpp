@@ -391,22 +391,26 @@ void TOxListView::ConfigureIconView() {
     const qreal scale = qMax<qreal>(1.0, line / kDesignLineHeight);
     const int smallRow = qMax(line, 16) + 4;
     FIconView->setSpacing(0);
+    // The large icons' spacing; the thumbnails' spacing falls back to it less 32.
+    const QSize normal(qMax(qRound(75 * scale), 12 * character), 32 + 8 + 2 * line + 6);
     switch (FViewStyle) {
     case vsxIcon:
         FIconView->setFlow(QListView::LeftToRight);
         FIconView->setWrapping(true);
         FIconView->setWordWrap(true);
         FIconView->setIconSize(QSize(32, 32));
-        FIconView->setGridSize(
-            QSize(qMax(qRound(75 * scale), 12 * character), 32 + 8 + 2 * line + 6));
+        FIconView->setGridSize(normal);
         break;
     case vsxThumb: {
         const QSize thumb = FPresentation.ThumbSize;
+        const int spaceWidth = FThumbSpace.width() > 0 ? FThumbSpace.width() : normal.width() - 32;
+        const int spaceHeight =
+            FThumbSpace.height() > 0 ? FThumbSpace.height() : normal.height() - 32;
         FIconView->setFlow(QListView::LeftToRight);
         FIconView->setWrapping(true);
         FIconView->setWordWrap(true);
         FIconView->setIconSize(thumb);
-        FIconView->setGridSize(QSize(thumb.width() + 20, thumb.height() + 8 + 2 * line + 6));
+        FIconView->setGridSize(QSize(thumb.width() + spaceWidth, thumb.height() + spaceHeight));
         break;
     }
     case vsxSmallIcon:
@@ -426,6 +430,17 @@ void TOxListView::ConfigureIconView() {
     }
     // Items fill their grid cell less a small gap, so neighbours never touch.
     FPresentation.ItemSize = FIconView->gridSize() - QSize(4, 2);
+}
+
+void TOxListView::SetThumbnailSize(const QSize& size, const QSize& space) {
+    if (!size.isValid())
+        return;
+    FPresentation.ThumbSize = size;
+    FThumbSpace = space;
+    if (FPresentation.ViewStyle == vsxThumb) {
+        ConfigureIconView();
+        FIconView->viewport()->update();
+    }
 }
 
 void TOxListView::SetDimmHiddenFiles(bool value) {

@@ -79,6 +79,10 @@ public:
     TOxIconView* IconView() const { return FIconView; }
 
     const TListPresentation& Presentation() const { return FPresentation; }
+    // The thumbnails' size (96 x 72) and the room beside and below each (ThumbSpaceWidth 20,
+    // ThumbSpaceHeight); a room that is not positive is the large icons' spacing less 32.
+    void SetThumbnailSize(const QSize& size, const QSize& space);
+    QSize ThumbSpace() const { return FThumbSpace; }
     void SetDimmHiddenFiles(bool value);
     // Invalid: compressed items are not coloured.
     void SetCompressedColor(const QColor& color);
@@ -201,6 +205,7 @@ private:
     bool FSingleClickToExec = false;
     bool FReadOnly = false;
     bool FGridLines = false;
+    QSize FThumbSpace{20, 0};
 
     std::optional<TRenameState> FRename;
     std::optional<QString> FTypedName;
