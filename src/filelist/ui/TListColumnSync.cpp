@@ -13,9 +13,19 @@ TListColumnSync::TListColumnSync(TOxListView* first, TOxListView* second,
 }
 
 void TListColumnSync::Connect(TOxListView* from, TOxListView* to) {
-    connect(from, &TOxListView::OnColumnClick, this, [=, this] { ColumnClicked(from, to); });
-    connect(from, &TOxListView::OnHeaderEndTrack, this, [=, this] { ColumnResized(from, to); });
-    connect(from, &TOxListView::OnHeaderEndDrag, this, [=, this] { ColumnMoved(from, to); });
+    // The lists may go before this object (they are destroyed in their own order): a list
+    // that is gone is neither read nor written.
+    const QPointer<TOxListView> target(to);
+    const auto guarded = [this, from,
+                          target](void (TListColumnSync::*step)(TOxListView*, TOxListView*)) {
+        return [this, from, target, step] {
+            if (target)
+                (this->*step)(from, target);
+        };
+    };
+    connect(from, &TOxListView::OnColumnClick, this, guarded(&TListColumnSync::ColumnClicked));
+    connect(from, &TOxListView::OnHeaderEndTrack, this, guarded(&TListColumnSync::ColumnResized));
+    connect(from, &TOxListView::OnHeaderEndDrag, this, guarded(&TListColumnSync::ColumnMoved));
 }
 
 void TListColumnSync::ColumnClicked(TOxListView* from, TOxListView* to) {

@@ -69,8 +69,11 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
 
 TOxListView::~TOxListView() {
     // An open editor loses its focus while the widgets go: that is no confirmation.
+    // Neither does anything the child widgets report while they go.
     FReportDelegate->disconnect(this);
     FIconDelegate->disconnect(this);
+    FHeader->disconnect(this);
+    FIconView->disconnect(this);
     FIconView->KeyHook = {};
     FIconView->ReleaseHook = {};
     FIconView->CanEdit = {};
