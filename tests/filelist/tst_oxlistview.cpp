@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTextDocument>
 
@@ -399,6 +400,62 @@ private slots:
         QTextDocument document;
         document.setHtml(TOxItemDelegate::PlainTextTip(name));
         QCOMPARE(document.toPlainText(), name);
+    }
+
+    // Any model with the list's roles works (the archive list's too): colours for compressed
+    // and hidden items, sorting by a header click through the model.
+    void anotherModelShowsColoursAndSorts() {
+        QStandardItemModel model(0, 5);
+        const auto addRow = [&](const QString& name, quint32 attributes) {
+            QList<QStandardItem*> row;
+            for (int column = 0; column < 5; ++column)
+                row << new QStandardItem(column == 0 ? name : QStringLiteral("x"));
+            row[0]->setData(attributes, TDirViewModel::AttributesRole);
+            model.appendRow(row);
+        };
+        addRow(QStringLiteral("WWWWWWWW gepackt"), 0x800);
+        addRow(QStringLiteral("WWWWWWWW versteckt"), 0x2);
+        addRow(QStringLiteral("WWWWWWWW normal"), 0x20);
+        TOxListView other;
+        other.setModel(&model);
+        other.UseDefaultColumnWidths();
+        other.resize(600, 300);
+        other.SetCompressedColor(QColor(0, 0, 255));
+        other.SetDimmHiddenFiles(true);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        const QImage image = other.viewport()->grab().toImage();
+        // The darkest pixel of a row's name, and whether a clearly blue one is among them.
+        const auto scan = [&](int row, int* darkest, bool* blue) {
+            *darkest = 255;
+            *blue = false;
+            const QRect rect = other.visualRect(model.index(row, 0)).intersected(image.rect());
+            for (int y = rect.top(); y <= rect.bottom(); ++y)
+                for (int x = rect.left(); x <= rect.right(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    *darkest = qMin(*darkest, qGray(c.rgb()));
+                    *blue = *blue || (c.blue() > 180 && c.red() < 90 && c.green() < 90);
+                }
+        };
+        int darkest[3];
+        bool blue[3];
+        for (int row = 0; row < 3; ++row)
+            scan(row, &darkest[row], &blue[row]);
+        QVERIFY(blue[0]);
+        QVERIFY(!blue[1] && !blue[2]);
+        QVERIFY2(darkest[1] > 100, qPrintable(QString::number(darkest[1])));
+        QVERIFY2(darkest[2] < 60, qPrintable(QString::number(darkest[2])));
+
+        QSignalSpy clicked(&other, &TOxListView::OnColumnClick);
+        QHeaderView* header = other.header();
+        const QPoint at(header->sectionViewportPosition(0) + 10, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("WWWWWWWW gepackt"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicked.count(), 2);
+        QCOMPARE(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("WWWWWWWW versteckt"));
     }
 
     // ---- Styles ----

@@ -203,11 +203,12 @@ void TOxListView::HeaderClicked(int column) {
     if (!model())
         return;
     // The header may have flipped its indicator already; the list's own order decides.
-    const int sortColumn = FView ? FView->SortColumn() : FHeader->sortIndicatorSection();
-    const bool ascending =
-        FView ? FView->SortAscending() : FHeader->sortIndicatorOrder() == Qt::AscendingOrder;
+    const int sortColumn = FView ? FView->SortColumn() : FSortColumn;
+    const bool ascending = FView ? FView->SortAscending() : FSortAscending;
     const bool nowAscending = column == sortColumn ? !ascending : true;
     const Qt::SortOrder order = nowAscending ? Qt::AscendingOrder : Qt::DescendingOrder;
+    FSortColumn = column;
+    FSortAscending = nowAscending;
     model()->sort(column, order);
     {
         const QSignalBlocker block(FHeader);

@@ -205,6 +205,9 @@ private:
     bool FSingleClickToExec = false;
     bool FReadOnly = false;
     bool FGridLines = false;
+    // The sort of a model without a TDirView, which keeps none itself.
+    int FSortColumn = -1;
+    bool FSortAscending = true;
     QSize FThumbSpace{20, 0};
 
     std::optional<TRenameState> FRename;
