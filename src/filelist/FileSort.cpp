@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -163,13 +164,56 @@ quint64 primaryKey(const TFileRec& r, const TSortSpec& spec) {
 
 } // namespace
 
-int CompareRecords(const TFileRec& a, const TFileRec& b, const TSortSpec& spec) {
-    const quint8 groupA = groupOf(a, spec);
-    const quint8 groupB = groupOf(b, spec);
-    if (groupA != groupB)
-        return groupA < groupB ? -1 : 1;
-    const TSortEntry entryA{primaryKey(a, spec), &*a.NameKey, &a.Name, 0, groupA};
-    const TSortEntry entryB{primaryKey(b, spec), &*b.NameKey, &b.Name, 0, groupB};
-    const int c = compareEntries(entryA, entryB);
+namespace {
+
+// Groups first (the parent entry, then directories and files as the direction puts them),
+// then the column and the tie-breaks, reversed for descending order.
+int compareGrouped(const TSortEntry& a, const TSortEntry& b, const TSortSpec& spec) {
+    if (a.Group != b.Group)
+        return a.Group < b.Group ? -1 : 1;
+    const int c = compareEntries(a, b);
     return spec.Ascending ? c : -c;
+}
+
+} // namespace
+
+int CompareRecords(const TFileRec& a, const TFileRec& b, const TSortSpec& spec) {
+    return compareGrouped({primaryKey(a, spec), &*a.NameKey, &a.Name, 0, groupOf(a, spec)},
+                          {primaryKey(b, spec), &*b.NameKey, &b.Name, 0, groupOf(b, spec)}, spec);
+}
+
+TSortRef SortRefOf(const TFileRec& rec, const TSortSpec& spec) {
+    return TSortRef{primaryKey(rec, spec), rec.NameKey, rec.Name, groupOf(rec, spec)};
+}
+
+int CompareSortRefs(const TSortRef& a, const TSortRef& b, const TSortSpec& spec) {
+    return compareGrouped({a.Primary, &*a.Key, &a.Name, 0, a.Group},
+                          {b.Primary, &*b.Key, &b.Name, 0, b.Group}, spec);
+}
+
+std::vector<quint32> MergeSortedRuns(const std::vector<TSortRef>& refs,
+                                     const std::vector<size_t>& runEnds, const TSortSpec& spec) {
+    std::vector<quint32> order(refs.size());
+    std::iota(order.begin(), order.end(), 0u);
+    const auto less = [&](quint32 a, quint32 b) {
+        return CompareSortRefs(refs[a], refs[b], spec) < 0;
+    };
+    // Neighbouring runs merged pairwise until one is left; a merge keeps the earlier run's
+    // item first among equals, so the result is stable.
+    std::vector<size_t> bounds{0};
+    bounds.insert(bounds.end(), runEnds.begin(), runEnds.end());
+    while (bounds.size() > 2) {
+        std::vector<size_t> merged{0};
+        size_t i = 0;
+        for (; i + 2 < bounds.size(); i += 2) {
+            std::inplace_merge(order.begin() + qsizetype(bounds[i]),
+                               order.begin() + qsizetype(bounds[i + 1]),
+                               order.begin() + qsizetype(bounds[i + 2]), less);
+            merged.push_back(bounds[i + 2]);
+        }
+        if (i + 1 < bounds.size())
+            merged.push_back(bounds.back());
+        bounds.swap(merged);
+    }
+    return order;
 }

@@ -16,6 +16,8 @@ struct TSortSpec {
     bool DirsOnTop = false;
     bool SortByExtension = false;
     bool SortDirTime = false;
+
+    friend bool operator==(const TSortSpec&, const TSortSpec&) = default;
 };
 
 // The collator a list sorts and keys with: the locale's rules, case-insensitive, no
@@ -47,3 +49,21 @@ bool CanCompareRecords(const TSortSpec& spec);
 // The order of two items by the rules of SortOrder (name keys present): negative when a
 // stands before b. Ties of equal items are left to their place in the list.
 int CompareRecords(const TFileRec& a, const TFileRec& b, const TSortSpec& spec);
+
+// What ordering needs of one record, kept apart from it: the list's loader keeps these for
+// the records it has handed over and orders them on its own thread.
+struct TSortRef {
+    quint64 Primary = 0;
+    std::optional<QCollatorSortKey> Key;
+    QString Name;
+    quint8 Group = 0;
+};
+// rec's part in the order under spec (its name key present; not for the type column).
+TSortRef SortRefOf(const TFileRec& rec, const TSortSpec& spec);
+// The order of two refs by the rules of CompareRecords.
+int CompareSortRefs(const TSortRef& a, const TSortRef& b, const TSortSpec& spec);
+// The order of records handed over in runs, each run sorted by itself (runEnds: where each
+// run ends, ascending): as old indexes in new order, the same order a stable sort of all of
+// them gives.
+std::vector<quint32> MergeSortedRuns(const std::vector<TSortRef>& refs,
+                                     const std::vector<size_t>& runEnds, const TSortSpec& spec);

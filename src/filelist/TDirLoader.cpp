@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <mutex>
 
 using namespace platform;
 
@@ -62,60 +63,133 @@ TDirLoader::~TDirLoader() {
         FThread.join();
 }
 
-void TDirLoader::Run(TLoadRequest request) {
-    TRecordBuilder builder(request);
-    std::vector<TFileRec> batch;
-    Clock::time_point lastSent = Clock::now();
-    const auto send = [&] {
-        auto items = std::make_shared<std::vector<TFileRec>>(std::move(batch));
-        batch = {};
-        QMetaObject::invokeMethod(
-            FReceiver, [handler = FOnBatch, items] { handler(*items); }, Qt::QueuedConnection);
-        lastSent = Clock::now();
+// The batches of one load: each thread that reads collects its own and hands it over when
+// it is due; handing over is serialised, so the order the receiver gets them in is the order
+// their sort runs are noted in.
+class TDirLoader::TBatches {
+public:
+    struct Part {
+        explicit Part(const TLoadRequest& request) : Builder(request) {}
+        TRecordBuilder Builder;
+        std::vector<TFileRec> Batch;
+        Clock::time_point LastSent = Clock::now();
     };
+
+    TBatches(TDirLoader& loader, const TLoadRequest& request, int parts)
+        : FLoader(loader),
+          FOrder(request.Order && CanCompareRecords(*request.Order) ? request.Order
+                                                                    : std::nullopt) {
+        for (int i = 0; i < parts; ++i)
+            FParts.push_back(std::make_unique<Part>(request));
+    }
+
+    int Count() const { return int(FParts.size()); }
+    Part& operator[](int i) { return *FParts[size_t(i)]; }
+
+    void Take(Part& part, TFileRec& rec) {
+        part.Batch.push_back(std::move(rec));
+        if (Clock::now() - part.LastSent >= std::chrono::milliseconds(kBatchMilliseconds))
+            Send(part);
+    }
+
+    void Send(Part& part) {
+        part.LastSent = Clock::now();
+        if (part.Batch.empty())
+            return;
+        std::vector<TSortRef> refs;
+        if (FOrder) {
+            std::vector<TFileRec> sorted;
+            sorted.reserve(part.Batch.size());
+            for (const quint32 index : SortOrder(part.Batch, *FOrder, part.Builder.Collator()))
+                sorted.push_back(std::move(part.Batch[index]));
+            part.Batch.swap(sorted);
+            refs.reserve(part.Batch.size());
+            for (const TFileRec& rec : part.Batch)
+                refs.push_back(SortRefOf(rec, *FOrder));
+        }
+        auto items = std::make_shared<std::vector<TFileRec>>(std::move(part.Batch));
+        part.Batch = {};
+        const std::lock_guard lock(FSendLock);
+        FRefs.insert(FRefs.end(), std::make_move_iterator(refs.begin()),
+                     std::make_move_iterator(refs.end()));
+        FRunEnds.push_back(FRefs.size());
+        QMetaObject::invokeMethod(
+            FLoader.FReceiver, [handler = FLoader.FOnBatch, items] { handler(*items); },
+            Qt::QueuedConnection);
+    }
+
+    // After the last Send: the order of everything handed over, when one was asked for.
+    void Finish(TLoadResult& result) {
+        for (const auto& part : FParts)
+            result.DirectoryCount += part->Builder.DirectoryCount();
+        if (FOrder && result.Error == 0) {
+            result.Order = MergeSortedRuns(FRefs, FRunEnds, *FOrder);
+            result.OrderedBy = *FOrder;
+        }
+    }
+
+private:
+    TDirLoader& FLoader;
+    std::optional<TSortSpec> FOrder;
+    std::vector<std::unique_ptr<Part>> FParts;
+    std::mutex FSendLock;
+    std::vector<TSortRef> FRefs;
+    std::vector<size_t> FRunEnds;
+};
+
+void TDirLoader::Run(TLoadRequest request) {
+    // Two readers where there are two cores: examining the entries (a system call each) and
+    // building their records then take about half the time.
+    const int parts = !request.RecycleBin && std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+    TBatches batches(*this, request, parts);
     TLoadResult result;
     if (request.RecycleBin && request.ParentEntry)
-        batch.push_back(builder.ParentEntry()); // the bin lists ".." first
-    result.Error = Enumerate(request, builder, [&](TFileRec& rec) {
-        batch.push_back(std::move(rec));
-        if (Clock::now() - lastSent >= std::chrono::milliseconds(kBatchMilliseconds))
-            send();
-    });
+        batches[0].Batch.push_back(batches[0].Builder.ParentEntry()); // the bin lists ".." first
+    result.Error =
+        request.RecycleBin ? ReadRecycleBin(request, batches) : ReadDirectory(request, batches);
     if (request.ParentEntry && !request.RecycleBin)
-        batch.push_back(builder.ParentEntry());
-    if (!batch.empty())
-        send();
-    result.DirectoryCount = builder.DirectoryCount();
+        batches[0].Batch.push_back(batches[0].Builder.ParentEntry());
+    for (int i = 0; i < batches.Count(); ++i)
+        batches.Send(batches[i]);
+    batches.Finish(result);
+    auto done = std::make_shared<TLoadResult>(std::move(result));
     QMetaObject::invokeMethod(
-        FReceiver, [handler = FOnDone, result] { handler(result); }, Qt::QueuedConnection);
+        FReceiver, [handler = FOnDone, done] { handler(*done); }, Qt::QueuedConnection);
 }
 
-int TDirLoader::Enumerate(const TLoadRequest& request, TRecordBuilder& builder,
-                          const std::function<void(TFileRec&)>& take) {
-    if (!request.RecycleBin) {
-        bool extraOnDisk = false;
-        const int error = enumerateDirectory(request.HostDir, [&](const FindRecord& found) {
+int TDirLoader::ReadDirectory(const TLoadRequest& request, TBatches& batches) {
+    std::atomic<bool> extraOnDisk = false;
+    std::vector<FindCallback> callbacks;
+    for (int i = 0; i < batches.Count(); ++i) {
+        TBatches::Part& part = batches[i];
+        callbacks.push_back([&](const FindRecord& found) {
             if (FCancel->load(std::memory_order_relaxed))
                 return false;
-            extraOnDisk = extraOnDisk || IsExtraEntry(request, found.name);
+            if (IsExtraEntry(request, found.name))
+                extraOnDisk = true;
             TFileRec rec;
-            if (!IsLeftOut(request, found.name) && builder.Build(found, rec))
-                take(rec);
+            if (!IsLeftOut(request, found.name) && part.Builder.Build(found, rec))
+                batches.Take(part, rec);
             return true;
         });
-        TFileRec rec;
-        if (error == 0 && request.ExtraEntry && !extraOnDisk &&
-            builder.Build(*request.ExtraEntry, rec))
-            take(rec);
-        return error;
     }
+    const int error = enumerateDirectoryInParts(request.HostDir, callbacks);
+    TFileRec rec;
+    if (error == 0 && request.ExtraEntry && !extraOnDisk &&
+        batches[0].Builder.Build(*request.ExtraEntry, rec))
+        batches[0].Batch.push_back(std::move(rec));
+    return error;
+}
+
+int TDirLoader::ReadRecycleBin(const TLoadRequest& request, TBatches& batches) {
+    TBatches::Part& part = batches[0];
     for (const QByteArray& folder : request.TrashFolders) {
         const int error = readTrashFolder(folder, [&](const TrashEntry& entry) {
             if (FCancel->load(std::memory_order_relaxed))
                 return false;
             TFileRec rec;
-            if (BuildRecycled(entry, request.Roots, builder, rec))
-                take(rec);
+            if (BuildRecycled(entry, request.Roots, part.Builder, rec))
+                batches.Take(part, rec);
             return true;
         });
         if (error == ECANCELED)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "filelist/FileSort.h"
 #include "filelist/TFileFilter.h"
 #include "filelist/TFileRec.h"
 #include "platform/FindFile.h"
@@ -39,6 +40,9 @@ struct TLoadRequest {
     bool RecycleBin = false;
     QList<QByteArray> TrashFolders;
     platform::HostPathSnapshot Roots;
+    // The order the list will show: the loader works it out on its threads, so the list
+    // need not sort 100,000 items on its own thread. Not for the type column.
+    std::optional<TSortSpec> Order;
 };
 
 // Whether name is the request's extra entry (the letter case aside).
@@ -52,12 +56,18 @@ inline bool IsLeftOut(const TLoadRequest& request, const QString& name) {
 struct TLoadResult {
     int Error = 0; // errno of opening or reading the directory; 0 when it was read
     int DirectoryCount = 0;
+    // With an Order asked for and the directory read to its end: the records of all batches,
+    // in the order they were handed over, as old indexes in the order OrderedBy asks for.
+    std::vector<quint32> Order;
+    TSortSpec OrderedBy;
 };
 
-// Reads one directory on a worker thread: enumerates it, applies the filter, builds the
-// records with display names and collation keys, and hands them to the receiver's thread in
-// batches, at most one per 100 ms, so that a huge directory neither freezes the window nor
-// floods it with small updates. The ".." entry, when asked for, comes in the last batch.
+// Reads one directory on worker threads: enumerates it (examining its entries on two threads
+// where the machine has the cores), applies the filter, builds the records with display names
+// and collation keys, and hands them to the receiver's thread in batches, at most one per
+// 100 ms and thread, so that a huge directory neither freezes the window nor floods it with
+// small updates. With an order asked for, each batch comes sorted and the result says how
+// the batches interleave. The ".." entry, when asked for, comes in the last batch.
 // After the last batch, done is called once, also after a cancel. The handlers run on the
 // receiver's thread through queued calls; none runs after the receiver is destroyed.
 class TDirLoader {
@@ -80,10 +90,11 @@ public:
     static constexpr int kBatchMilliseconds = 100;
 
 private:
+    class TBatches;
+
     void Run(TLoadRequest request);
-    // Enumerates what the request asks for, calling take with every listed record.
-    int Enumerate(const TLoadRequest& request, class TRecordBuilder& builder,
-                  const std::function<void(TFileRec&)>& take);
+    int ReadDirectory(const TLoadRequest& request, TBatches& batches);
+    int ReadRecycleBin(const TLoadRequest& request, TBatches& batches);
 
     QObject* FReceiver; // outlives the loader: it owns it
     BatchHandler FOnBatch;

@@ -16,6 +16,15 @@ TDirMonitorWatch::~TDirMonitorWatch() {
 
 void TDirMonitorWatch::WatchDirectory(const QString& path) {
     FMonitor.SetDirectory(path);
+    FMonitor.SetSubTree(false);
+    FMonitor.SetFolders({});
+    FMonitor.Start();
+}
+
+void TDirMonitorWatch::WatchFolders(const QString& anchor, const QList<QByteArray>& hostFolders) {
+    FMonitor.SetDirectory(anchor);
+    FMonitor.SetSubTree(true);
+    FMonitor.SetFolders(hostFolders);
     FMonitor.Start();
 }
 

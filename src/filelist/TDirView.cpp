@@ -364,6 +364,7 @@ TLoadRequest TDirView::MakeRequest(const QByteArray& hostDir) const {
     }
     request.ParentTypeName = FTexts.ParentFolderType;
     request.CollationLocale = FLocale;
+    request.Order = FSort;
     return request;
 }
 
@@ -399,7 +400,9 @@ void TDirView::LoadUnreadable(quint32 code) {
 void TDirView::ReceiveBatch(quint64 generation, std::vector<TFileRec>& batch) {
     if (generation != FGeneration)
         return;
+    const size_t received = batch.size();
     FilterByOwner(batch);
+    FOwnerRefusedItems = FOwnerRefusedItems || batch.size() != received;
     AppendItems(batch);
 }
 
@@ -418,7 +421,13 @@ void TDirView::LoadDone(quint64 generation, const TLoadResult& result) {
                FTreeLink) {
         FTreeLink->SetHasNoChildren(Path());
     }
-    FinishLoad();
+    // The loader's order fits while the items are the batches as they came, and the list
+    // still sorts the way it did when the load began.
+    const bool ordered = FPathValid && !result.Order.empty() && result.OrderedBy == FSort &&
+                         !FOwnerRefusedItems && result.Order.size() == FItems.size();
+    if (ordered)
+        ApplyOrder(result.Order);
+    FinishLoad(ordered);
 }
 
 void TDirView::ReapLoader(quint64 generation) {
@@ -426,9 +435,9 @@ void TDirView::ReapLoader(quint64 generation) {
                   [generation](const auto& stopped) { return stopped.first == generation; });
 }
 
-void TDirView::FinishLoad() {
+void TDirView::FinishLoad(bool sorted) {
     FLoading = false;
-    if (FPathValid)
+    if (FPathValid && !sorted)
         Sort();
     FUpdatePending = false;
     if (FRestore)
@@ -777,6 +786,14 @@ void TDirView::StartWatch() {
     const QChar letter = driveLetterOf(FPath);
     if (FNoCheckDrives.contains(letter.isNull() ? QChar(u'\\') : letter))
         return;
+    if (FIsRecycleBinView) {
+        // The bin changes where its trash folders keep their items and descriptions.
+        QList<QByteArray> folders;
+        for (const QByteArray& trash : trashFoldersOfDrive(letter))
+            folders << trash + "/files" << trash + "/info";
+        FDirWatch->WatchFolders(QString(letter) + QStringLiteral(":\\"), folders);
+        return;
+    }
     FDirWatch->WatchDirectory(Path());
 }
 
@@ -834,6 +851,7 @@ void TDirView::ClearItems() {
     emit ItemsAboutToBeReset();
     FItems.clear();
     FItems.shrink_to_fit();
+    FOwnerRefusedItems = false;
     FTotalSize = FSelectedSize = 0;
     FSelCount = FFileCount = FDirCount = 0;
     emit ItemsReset();

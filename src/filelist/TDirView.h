@@ -312,7 +312,8 @@ private:
     void LoadUnreadable(quint32 code);
     void ReceiveBatch(quint64 generation, std::vector<TFileRec>& batch);
     void LoadDone(quint64 generation, const TLoadResult& result);
-    void FinishLoad();
+    // sorted: the items are in order already (the loader's).
+    void FinishLoad(bool sorted = false);
     void ClearItems();
     void AppendItems(std::vector<TFileRec>& batch);
     void CountItem(const TFileRec& rec);
@@ -345,6 +346,8 @@ private:
 
     TSortSpec FSort;
     bool FSortAfterUpdate = true;
+    // The owner refused items of the running load (OnAddFile), so its batches are not whole.
+    bool FOwnerRefusedItems = false;
     QString FMask;
     bool FShowDirectories = true;
     TFilterCriteria FCriteria;

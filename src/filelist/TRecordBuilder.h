@@ -24,6 +24,7 @@ public:
     void Name(TFileRec& rec);
 
     int DirectoryCount() const { return FDirectoryCount; }
+    const QCollator& Collator() const { return FCollator; }
 
 private:
     // Records of one extension share its text: a few hundred strings for 100,000 files.

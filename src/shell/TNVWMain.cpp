@@ -210,6 +210,22 @@ void TNVWMain::ConnectTreeFolderChanges() {
                     other->SetPath(newPath + other->Path().mid(oldPath.size()));
                 RefreshStatusBar();
             });
+    // After a drop on the tree, the lists that show its target or a folder the items left
+    // catch up at once rather than when their monitors report.
+    connect(ops, &TTreeFolderOperator::FilesDropped, this,
+            [this](const QString& target, const QStringList& from, bool moved) {
+                for (TDirView* list : {LV1, LV2}) {
+                    const QString path = list->Path();
+                    bool shows = path.compare(target, Qt::CaseSensitive) == 0;
+                    for (const QString& item : from) {
+                        const QString parent = item.left(qMax(2, int(item.lastIndexOf(u'\\'))));
+                        shows = shows || (moved && path.compare(parent, Qt::CaseSensitive) == 0);
+                    }
+                    if (shows && (list == FActiveList || SecondFileWinShown()))
+                        list->Update();
+                }
+                RefreshStatusBar();
+            });
     connect(ops, &TTreeFolderOperator::FolderDeleted, this, [this, inside](const QString& path) {
         TDirView* other = OtherList();
         if (SecondFileWinShown() && inside(other->Path(), path))
@@ -232,6 +248,9 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     watcher->SetPollInterval(o.Reload);
     watcher->SetNoCheckDrives(o.NoCheckDrives);
     TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
+    TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
+    TreeView1->SetDDOption(o.DDOption);
+    TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     TreeView1->setVisible(o.ShowDirWin);
 }
 
@@ -352,8 +371,20 @@ void TNVWMain::CompleteStartup() {
 
     if (SecondFileWinShown() && LV2->Path().isEmpty()) {
         const QString remembered = Options().Lists[1].StartDir;
-        LV2->SetPath(remembered.isEmpty() ? LV1->Path()
-                                          : ChooseSecondDirectory(remembered, drives));
+        const QString second =
+            remembered.isEmpty() ? LV1->Path() : ChooseSecondDirectory(remembered, drives);
+        // The first window's list comes first: two lists reading at once would each take
+        // about twice as long, and the first is the one the user looks at.
+        if (LV1->Loading()) {
+            auto* once = new QObject(this);
+            connect(LV1, &TDirView::OnLoaded, once, [this, once, second] {
+                once->deleteLater();
+                if (LV2->Path().isEmpty())
+                    LV2->SetPath(second);
+            });
+        } else {
+            LV2->SetPath(second);
+        }
     }
 }
 

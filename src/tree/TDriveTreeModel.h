@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QCollator>
+#include <QSet>
 
 #include <array>
 #include <functional>
@@ -27,15 +28,16 @@ class DriveMap;
 // node is removed (rowsAboutToBeRemoved); a caller that keeps one across a call that reads
 // the disk looks it up again by path.
 //
-// Used from the user-interface thread. Reads of local drives run synchronously. Reads,
-// existence tests and size sums on remote drives and network shares run through RunGuarded:
-// the caller waits at most the platform's remote timeout, and while one query of a drive
-// hangs, further ones answer "timed out" at once instead of starting another thread. A read
-// that timed out leaves the node without children and unscanned, so the next expansion asks
-// again. The next step moves those reads onto one worker per drive: ReadSubDirs then starts
-// the read and returns, the node shows as being read, and the listing arrives through
-// ApplyListing by a queued call that finds the node again by its path (FindLoadedNode), with
-// no read left running when the model is destroyed.
+// Used from the user-interface thread. Reads of local drives run synchronously. Expanding a
+// remote folder never waits: the node opens at once, its folders are read on a thread of
+// their own and arrive through ApplyListing by a queued call that finds the node again by
+// its path (a node that turns out empty closes again). At most one read per remote drive
+// runs; a folder asked for meanwhile is read after it. Path lookups, existence tests, drive
+// roots and size sums on remote drives run through RunGuarded: the caller waits at most the
+// platform's remote timeout, and while one query of a drive hangs, further ones answer
+// "timed out" at once instead of starting another thread. A read that timed out leaves the
+// node without children and unscanned, so the next expansion asks again. A read still
+// hanging in the system when the program ends holds nothing but its own data.
 class TDriveTreeModel : public QAbstractItemModel {
     Q_OBJECT
 
@@ -70,7 +72,7 @@ public:
     // True when the node shows an expand button or has children.
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    // Editable exactly where CanEditLabel allows it.
+    // Editable exactly where CanEditLabel allows it; folders of the disk can be dragged.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A node that shows a button but was not read yet.
     bool canFetchMore(const QModelIndex& parent) const override;
@@ -281,6 +283,8 @@ private:
     // The share "\\server\share" under the network root (exact name first), or nullptr.
     TTreeNode* ShareNode(const QString& server, const QString& share) const;
     void ReportReadError(TTreeNode* node, int error);
+    void StartRemoteRead(TTreeNode* node);
+    void RemoteReadDone(const QString& path, size_t slot, const TSubDirListing& listing);
     qint64 ReadDirSize(TTreeNode* node) const;
     static std::unique_ptr<TTreeNode> CloneNode(const TTreeNode& source, TTreeNode* parent);
     void NotifyAllTexts();
@@ -299,6 +303,10 @@ private:
     std::shared_ptr<TDirReader> FReader;
     // Per drive slot: a read of the remote drive is still running (ReadSubDirsGuarded).
     std::array<std::shared_ptr<std::atomic<bool>>, 28> FRemoteBusy;
+    // Remote folders read in the background, by path; per drive the folder asked for while
+    // another read of the drive ran (the latest), read when that one is done.
+    QSet<QString> FRemoteReading;
+    std::array<QString, 28> FRemoteQueued;
     ScanDirFilter FScanDirFilter;
 
     bool FShowVolLabel = true;

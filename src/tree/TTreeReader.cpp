@@ -84,13 +84,18 @@ TSubDirListing TDirReader::ReadSubDirectories(const QByteArray& hostDir,
 }
 
 bool TDirReader::HasSubDirectory(const QByteArray& hostDir) {
+    // Files are passed over by their kind in the listing, unexamined: a folder of 100,000
+    // files is probed by one read of its names.
+    platform::FindOptions options;
+    options.directoriesOnly = true;
     bool found = false;
-    Enumerate(hostDir,
-              [&](const platform::FindRecord& record) {
-                  found = isDirectory(record.attributes);
-                  return !found;
-              },
-              {});
+    Enumerate(
+        hostDir,
+        [&](const platform::FindRecord& record) {
+            found = isDirectory(record.attributes);
+            return !found;
+        },
+        options);
     return found;
 }
 

@@ -71,6 +71,9 @@ void removeFilesIn(const QByteArray& dir) {
 class TFakeWatch : public TDirWatch {
 public:
     void WatchDirectory(const QString& path) override { Calls << QStringLiteral("watch ") + path; }
+    void WatchFolders(const QString& anchor, const QList<QByteArray>& folders) override {
+        Calls << QStringLiteral("folders ") + anchor + u' ' + QString::number(folders.size());
+    }
     void StopWatching() override { Calls << QStringLiteral("stop"); }
     QStringList Calls;
 };
@@ -531,6 +534,28 @@ private slots:
         fx->makeFile(QStringLiteral("c/newer.txt"));
         update(view, spies);
         QCOMPARE(view.IndexOf(QStringLiteral("RECYCLED")), -1);
+    }
+
+    // The bin view follows its trash: an item deleted elsewhere appears, a restored one goes.
+    void recycleBinFollowsItsTrash() {
+        trashItem("first", "Docs/first", "2024-03-01T10:20:30");
+        TDirView view;
+        Spies spies(view);
+        auto* watch = new TDirMonitorWatch(&view);
+        view.SetChangeInterval(50);
+        view.SetWatchForChanges(true);
+        load(view, spies, QStringLiteral("C:\\RECYCLED"));
+        QVERIFY(view.IsRecycleBinView());
+        QCOMPARE(view.Count(), 2);
+        QTRY_VERIFY(watch->Monitor().ReportsSent() > 0); // armed
+        trashItem("second", "Docs/second", "2024-03-02T10:20:30");
+        QTRY_COMPARE(view.Count(), 3);
+        const QByteArray trash =
+            fx->hostPath(QStringLiteral("c/.Trash-")) + QByteArray::number(qulonglong(getuid()));
+        QCOMPARE(::unlink(trash + "/info/first.trashinfo"), 0);
+        QCOMPARE(::unlink(trash + "/files/first"), 0);
+        QTRY_COMPARE(view.Count(), 2);
+        QCOMPARE(view.Item(1).DisplayName, QStringLiteral("second"));
     }
 
     void recycleBinWithoutTrashListsOnlyTheParent() {

@@ -322,6 +322,44 @@ private slots:
         }
     }
 
+    // The loader orders what its threads read; the list shows the order its own sort gives,
+    // for each column it can order by (the type column is the list's own).
+    void loadArrivesInTheListsOrder_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::newRow("name") << int(scName) << true;
+        QTest::newRow("size descending") << int(scSize) << false;
+        QTest::newRow("type") << int(scType) << true;
+        QTest::newRow("attributes") << int(scAttributes) << true;
+    }
+    void loadArrivesInTheListsOrder() {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QVERIFY(QDir().mkpath(fx->path(QStringLiteral("c/many/Sub"))));
+        for (int i = 0; i < 3000; ++i) {
+            fx->makeFile(QStringLiteral("c/many/%1 f%2.%3")
+                             .arg(QChar(u'a' + i % 26))
+                             .arg(i)
+                             .arg(i % 3 ? "txt" : "doc"),
+                         QByteArray((i * 7919) % 97, 'x'));
+        }
+        TDirView view;
+        Spies spies(view);
+        view.SetSort(column, ascending);
+        load(view, spies, QStringLiteral("C:\\many"));
+        QCOMPARE(view.Count(), 3002);
+        QStringList loaded;
+        for (int i = 0; i < view.Count(); ++i)
+            loaded.append(view.Item(i).Name);
+        view.Sort();
+        QStringList sorted;
+        for (int i = 0; i < view.Count(); ++i)
+            sorted.append(view.Item(i).Name);
+        QCOMPARE(loaded, sorted);
+        QVERIFY(view.Item(0).IsParentEntry);
+        checkInvariants(view);
+    }
+
     void ownerMayRefuseItems() {
         TDirView view;
         Spies spies(view);

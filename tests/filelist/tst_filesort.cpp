@@ -52,6 +52,54 @@ class TestFileSort : public QObject {
 private slots:
     void initTestCase() { env = std::make_unique<TestEnvironment>(); }
 
+    // Records handed over in runs, each sorted by itself, merge into exactly the order a
+    // stable sort of all of them gives, however the runs are cut (duplicates of every
+    // record make ties that only the hand-over order decides).
+    void mergedRunsGiveTheSortedOrder_data() {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("ascending");
+        QTest::addColumn<QList<int>>("runSizes");
+        QTest::newRow("name, one run") << int(scName) << true << QList<int>{18};
+        QTest::newRow("name, two runs") << int(scName) << true << QList<int>{9, 9};
+        QTest::newRow("size descending, odd runs")
+            << int(scSize) << false << QList<int>{5, 1, 7, 5};
+        QTest::newRow("date, empty runs") << int(scDate) << true << QList<int>{0, 10, 0, 8};
+        QTest::newRow("attributes, one per run") << int(scAttributes) << false << QList<int>(18, 1);
+    }
+    void mergedRunsGiveTheSortedOrder() {
+        QFETCH(int, column);
+        QFETCH(bool, ascending);
+        QFETCH(QList<int>, runSizes);
+        const QCollator collator = MakeListCollator(QLocale());
+        const TSortSpec spec{column, ascending, false, false, false};
+        std::vector<TFileRec> all = sample();
+        const std::vector<TFileRec> copies = sample();
+        for (const TFileRec& r : copies) {
+            if (!r.IsParentEntry)
+                all.push_back(r);
+        }
+        QCOMPARE(int(all.size()), 17);
+        all.push_back(rec(QStringLiteral("ß.txt"), false, 10, 50, FileAttributeArchive, {}));
+        // Each run sorted by itself, in hand-over order.
+        std::vector<TFileRec> handedOver;
+        std::vector<TSortRef> refs;
+        std::vector<size_t> runEnds;
+        size_t next = 0;
+        for (const int size : runSizes) {
+            std::vector<TFileRec> run(all.begin() + qsizetype(next),
+                                      all.begin() + qsizetype(next) + size);
+            next += size_t(size);
+            for (const quint32 index : SortOrder(run, spec, collator)) {
+                handedOver.push_back(run[index]);
+                refs.push_back(SortRefOf(run[index], spec));
+            }
+            runEnds.push_back(refs.size());
+        }
+        QCOMPARE(next, all.size());
+        const std::vector<quint32> merged = MergeSortedRuns(refs, runEnds, spec);
+        QCOMPARE(merged, SortOrder(handedOver, spec, collator));
+    }
+
     void order_data() {
         QTest::addColumn<int>("column");
         QTest::addColumn<bool>("ascending");

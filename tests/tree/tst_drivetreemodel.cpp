@@ -1065,9 +1065,46 @@ private slots:
         QCOMPARE(childNames(s), QStringList({"empty", "full"}));
         TTreeNode* empty = s->Children[0].get();
         QVERIFY2(model->hasChildren(model->IndexOf(empty)), "a remote folder is not asked");
-        QVERIFY(!model->Expand(empty));
+        // It opens at once and closes again when its read finds nothing.
+        QVERIFY(model->Expand(empty));
+        QTRY_VERIFY(empty->Data.Scanned);
+        QVERIFY(!empty->Data.Expanded);
         QVERIFY(!model->hasChildren(model->IndexOf(empty)));
-        QVERIFY(model->Expand(s->Children[1].get()));
+        TTreeNode* full = s->Children[1].get();
+        QVERIFY(model->Expand(full));
+        QTRY_COMPARE(childNames(full), QStringList({"x"}));
+        QVERIFY(full->Data.Expanded);
+    }
+
+    // A remote folder opens without waiting for its drive, one read per drive at a time;
+    // a folder asked for meanwhile is read after it, and the answers find their nodes.
+    void expandingARemoteFolderNeverWaits() {
+        mkdirs({"share/Docs/a", "share/Pics/b"});
+        auto reader = std::make_shared<TCountingReader>();
+        model->SetDirReader(reader);
+        TTreeNode* s = model->DriveRoot(u'S');
+        QVERIFY(model->Expand(s));
+        TTreeNode* docs = s->Children[0].get();
+        TTreeNode* pics = s->Children[1].get();
+        const QByteArray docsHost = fx->hostPath(QStringLiteral("share/Docs"));
+        reader->block(docsHost);
+        auto release = qScopeGuard([&] { reader->release(); });
+        QSignalSpy expansion(model.get(), &TDriveTreeModel::ExpansionChanged);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(model->Expand(docs));
+        QVERIFY(model->Expand(pics));
+        QVERIFY(model->Expand(docs)); // asked again: no second read
+        QVERIFY(clock.elapsed() < 1000);
+        QVERIFY(docs->Children.empty() && pics->Children.empty());
+        QTRY_COMPARE(reader->count(docsHost), 1);
+        QCOMPARE(reader->count(fx->hostPath(QStringLiteral("share/Pics"))), 0);
+
+        reader->release();
+        QTRY_COMPARE(childNames(docs), QStringList({"a"}));
+        QTRY_COMPARE(childNames(pics), QStringList({"b"}));
+        QCOMPARE(reader->count(docsHost), 1);
+        QVERIFY(docs->Data.Expanded && pics->Data.Expanded);
     }
 
     void networkRoot() {
@@ -1076,6 +1113,14 @@ private slots:
         QVERIFY(model->ShowNetwork());
         const QModelIndex net = model->index(model->rowCount() - 1, 0);
         QCOMPARE(net.data().toString(), QStringLiteral("Netzwerkumgebung"));
+        // Each letter case applies to the name as a word, not to its leading backslashes.
+        for (const auto& [display, text] : {std::pair{nndNice, "Netzwerkumgebung"},
+                                            {nndCap, "NETZWERKUMGEBUNG"},
+                                            {nndNoCap, "netzwerkumgebung"}}) {
+            model->SetFileNameDisplay(display);
+            QCOMPARE(net.data().toString(), QString::fromLatin1(text));
+        }
+        model->SetFileNameDisplay(nndStored);
         QCOMPARE(net.data(TDriveTreeModel::PathRole).toString(), QStringLiteral("\\\\"));
         TTreeNode* root = model->NodeOf(net);
         QVERIFY(model->Expand(root));

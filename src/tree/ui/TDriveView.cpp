@@ -6,10 +6,14 @@
 #include "platform/ui/StockIcons.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
+#include "tree/ui/TTreeDragDrop.h"
 #include "tree/ui/TTreeFolderOperator.h"
 
+#include <QDrag>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -100,6 +104,12 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
     setEditTriggers(EditKeyPressed);
     setSelectionMode(SingleSelection);
     setExpandsOnDoubleClick(true);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(DragDrop);
+    setDragDropOverwriteMode(true);
+    setDropIndicatorShown(true);
+    setAutoExpandDelay(1000);
     setAccessibleName(QStringLiteral("Verzeichnisse"));
     connect(FModel, &TDriveTreeModel::ExpansionChanged, this, &TDriveView::ModelExpansionChanged);
     connect(FModel, &TDriveTreeModel::DirectoryChanged, this, &TDriveView::ModelDirectoryChanged);
@@ -190,6 +200,91 @@ void TDriveView::EditLabel(TTreeNode* node, const QString& text) {
         FPendingEditText = text;
         edit(index);
         FPendingEditText.clear();
+    });
+}
+
+// ---- Dragging and dropping ----
+
+void TDriveView::startDrag(Qt::DropActions) {
+    TTreeNode* node = FModel->NodeOf(currentIndex());
+    if (!node || !(FModel->flags(currentIndex()) & Qt::ItemIsDragEnabled))
+        return;
+    const std::optional<QByteArray> host = FModel->HostPathOf(node);
+    if (!host)
+        return;
+    FDragged = {FModel->GetDirFullPath(node)};
+    FDraggedIdentity = {node->Data.Identity};
+    auto* drag = new QDrag(this);
+    drag->setMimeData(MakeFileDragData({*host}));
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    FDragged.clear();
+    FDraggedIdentity.clear();
+}
+
+Qt::DropAction TDriveView::DropEffectAt(QDropEvent* event, QStringList* from) const {
+    TTreeDropFacts facts;
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (const TTreeNode* target = FModel->NodeOf(index)) {
+        facts.TargetPath = FModel->GetDirFullPath(target);
+        facts.TargetIsRecycleBin = target->Data.IsRecycleBin;
+        facts.TargetIsShellItem = target->Data.ShellItem;
+    }
+    for (const QByteArray& host : DroppedHostPaths(event->mimeData())) {
+        const QString path = platform::toWindowsPath(host);
+        if (path.isEmpty())
+            return Qt::IgnoreAction; // a place no drive holds
+        facts.Dragged.append(path);
+    }
+    facts.Offered = event->possibleActions();
+    facts.Control = event->modifiers().testFlag(Qt::ControlModifier);
+    facts.Shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    facts.DDOption = FDDOption;
+    facts.FromThisTree = !FDragged.isEmpty() && facts.Dragged == FDragged;
+    if (from)
+        *from = facts.Dragged;
+    return TreeDropEffect(facts);
+}
+
+void TDriveView::dragEnterEvent(QDragEnterEvent* event) {
+    QTreeView::dragEnterEvent(event);
+    if (DroppedHostPaths(event->mimeData()).isEmpty())
+        event->ignore();
+    else
+        event->acceptProposedAction();
+}
+
+void TDriveView::dragMoveEvent(QDragMoveEvent* event) {
+    // The view scrolls and opens nodes by itself; whether and how to drop is the tree's.
+    QTreeView::dragMoveEvent(event);
+    const Qt::DropAction effect = DropEffectAt(event);
+    if (effect == Qt::IgnoreAction) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(effect);
+    event->accept();
+}
+
+void TDriveView::dropEvent(QDropEvent* event) {
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    QStringList from;
+    const Qt::DropAction effect = DropEffectAt(event, &from);
+    const TTreeNode* target = FModel->NodeOf(indexAt(event->position().toPoint()));
+    if (effect == Qt::IgnoreAction || !target) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(effect);
+    event->accept();
+    // Carried out once the drag has ended in its source, never inside its loop.
+    const QString targetPath = FModel->GetDirFullPath(target);
+    const QList<platform::FileIdentity> identities =
+        from == FDragged ? FDraggedIdentity : QList<platform::FileIdentity>();
+    QTimer::singleShot(0, this, [this, from, targetPath, effect, identities] {
+        if (TTreeNode* node = FModel->FindLoadedNode(targetPath))
+            FFolderOperator->DropFiles(from, node, effect == Qt::MoveAction, identities);
     });
 }
 

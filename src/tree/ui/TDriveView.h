@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filelist/TDirTreeLink.h"
+#include "platform/WinPath.h"
 
 #include <QColor>
 #include <QTreeView>
@@ -68,6 +69,11 @@ public:
     // The text the next label editor starts with instead of the name on disk (once).
     QString TakePendingEditText();
 
+    // The drop effect when no key says it: 0 always move, 1 move on the same drive [1],
+    // 2 always copy.
+    int DDOption() const { return FDDOption; }
+    void SetDDOption(int value) { FDDOption = value; }
+
     // Text colour of compressed directories [blue].
     QColor CompressedColor() const { return FCompressedColor; }
     void SetCompressedColor(const QColor& color);
@@ -83,6 +89,13 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Drags: a folder of the disk leaves as a file URL; files and folders dropped on a node
+    // are copied or moved there through the tree's engine (or deleted into a recycle bin),
+    // after the drag has ended. Hovering expands a node after the auto-expand delay.
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
@@ -92,12 +105,17 @@ private:
     void ModelDirectoryChanged(const QString& path, bool driveReady);
     void ShowSelection();
     void CollapseSubtree(TTreeNode* node);
+    Qt::DropAction DropEffectAt(QDropEvent* event, QStringList* from = nullptr) const;
     void ShowExpansion(const QModelIndex& parent);
 
     TDriveTreeModel* FModel;
     TTreeWatcher* FWatcher;
     TTreeFolderOperator* FFolderOperator;
     QString FPendingEditText;
+    int FDDOption = 1;
+    // While a drag of this tree runs: the folder dragged and its identity.
+    QStringList FDragged;
+    QList<platform::FileIdentity> FDraggedIdentity;
     QColor FCompressedColor = Qt::blue;
     // Set while the view is brought in line with the model, so that the view's own signals
     // are not taken as the user's intent.

@@ -162,6 +162,52 @@ bool TTreeFolderOperator::DeleteDirectory(TTreeNode* node, bool allowUndo) {
     return true;
 }
 
+bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, bool move,
+                                    const QList<platform::FileIdentity>& identities) {
+    if (from.isEmpty() || !target || target->Data.ShellItem)
+        return false;
+    WaitCursor wait;
+    const QString targetPath = FModel.GetDirFullPath(target);
+    const bool intoBin = target->Data.IsRecycleBin;
+    bool done;
+    {
+        MonitorHold holdTarget(FWatcher, FModel.GetDrive(target));
+        MonitorHold holdSource(FWatcher, from.first().at(0).toUpper());
+        TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir;
+        if (intoBin && !FConfirmDelete) {
+            flags |= foNoConfirmation;
+            if (FWantNukeWarning)
+                flags |= foWantNukeWarning;
+        } else if (!intoBin && !FConfirmOverwrite) {
+            flags |= foNoConfirmation;
+        }
+        FOperator->Operation = intoBin ? foDelete : move ? foMove : foCopy;
+        FOperator->Flags = flags;
+        FOperator->OperandFrom = from;
+        FOperator->OperandTo = intoBin ? QStringList() : QStringList{targetPath};
+        FOperator->OperandIdentity = identities;
+        done = FOperator->Execute();
+        FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
+    }
+    // The folders the items left and the one they came to, where the tree holds them.
+    QStringList touched{targetPath};
+    if (move || intoBin) {
+        for (const QString& path : from) {
+            QString parent = path.left(path.lastIndexOf(u'\\'));
+            if (parent.size() == 2)
+                parent += u'\\';
+            if (!touched.contains(parent))
+                touched.append(parent);
+        }
+    }
+    for (const QString& path : std::as_const(touched)) {
+        if (TTreeNode* node = FModel.FindLoadedNode(path))
+            FModel.ValidateDirectory(node);
+    }
+    emit FilesDropped(targetPath, from, move || intoBin);
+    return done;
+}
+
 bool TTreeFolderOperator::UndoCopyMove() {
     if (!FOperator->CanUndo())
         return false;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/WinPath.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class TDriveTreeModel;
 class TFileOperator;
@@ -39,6 +43,12 @@ public:
     // of the file system; otherwise the error beep and false. True when the folder is gone
     // (a folder already gone just loses its node).
     bool DeleteDirectory(TTreeNode* node, bool allowUndo);
+    // Copies or moves the dropped items (Windows paths) into target's folder, or deletes
+    // them into the recycle bin when target is one; identities, when given, one per item,
+    // name the entries that were dragged. Source and target folders are brought in line
+    // with the disk; FilesDropped follows a run that did anything.
+    bool DropFiles(const QStringList& from, TTreeNode* target, bool move,
+                   const QList<platform::FileIdentity>& identities = {});
     // Undoes the engine's last undoable run (a tree rename or drop) and brings the tree in
     // line with the disk.
     bool UndoCopyMove();
@@ -47,12 +57,16 @@ public:
     void SetConfirmDelete(bool value) { FConfirmDelete = value; }
     bool WantNukeWarning() const { return FWantNukeWarning; }
     void SetWantNukeWarning(bool value) { FWantNukeWarning = value; }
+    bool ConfirmOverwrite() const { return FConfirmOverwrite; }
+    void SetConfirmOverwrite(bool value) { FConfirmOverwrite = value; }
 
 signals:
     // Paths are Windows paths (GetDirFullPath).
     void FolderRenamed(const QString& oldPath, const QString& newPath);
     void FolderCreated(const QString& path);
     void FolderDeleted(const QString& path);
+    // Items were copied or moved into target (or deleted into a recycle bin).
+    void FilesDropped(const QString& target, const QStringList& from, bool moved);
 
 private:
     class MonitorHold;
@@ -62,4 +76,5 @@ private:
     TFileOperator* FOperator;
     bool FConfirmDelete = true;
     bool FWantNukeWarning = true;
+    bool FConfirmOverwrite = true;
 };
