@@ -47,3 +47,9 @@ QString SelectionPanelText(int count, quint64 selectedSize, bool abbreviated) {
         return QStringLiteral("Keine Datei ausgewählt.");
     return countText(count, selectedSize, abbreviated, QStringLiteral(" ausgewählt"));
 }
+
+QString VirtualFolderPanelText(int count) {
+    if (count == 0)
+        return QStringLiteral("Keine Ordner vorhanden");
+    return QStringLiteral("%1 Ordner").arg(count);
+}

@@ -16,3 +16,7 @@ QString DrivePanelText(QChar drive, bool ready, qint64 total, qint64 free);
 // Sizes are abbreviated, or else given in full with "Bytes" appended to the text.
 QString ContentsPanelText(int count, quint64 totalSize, bool abbreviated);
 QString SelectionPanelText(int count, quint64 selectedSize, bool abbreviated);
+
+// Panel 1 for a list of folders that are not file-system folders (the network): "Keine
+// Ordner vorhanden" or "%u Ordner".
+QString VirtualFolderPanelText(int count);

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QWidget;
+class TDirHistory;
 class TDirView;
 class TDriveView;
 class TOxListView;
@@ -20,9 +21,17 @@ public:
     virtual TDirView* OtherList() const = 0;
     virtual TOxListView* ViewOf(TDirView* list) const = 0;
     virtual TDriveView* Tree() const = 0;
+    // The directory history of a file window (LV1's or LV2's).
+    virtual TDirHistory& HistoryOf(TDirView* list) = 0;
     // The control of the window that has the focus, or nullptr.
     virtual QWidget* FocusedControl() const = 0;
     virtual bool SecondFileWinShown() const = 0;
+    // LV1 (number 1) or LV2 (number 2).
+    virtual TDirView* FileWindow(int number) const = 0;
+    // Focuses the file window, which becomes the active one.
+    virtual void FocusList(TDirView* list) = 0;
+    // Shows or hides the second file window ("SecondFileWin"); hiding makes LV1 active.
+    virtual void ShowSecondFileWin(bool show) = 0;
     virtual bool StartupFinished() const = 0;
 
     // The window's message box (kind, help context and buttons as platform::showMessageBox).

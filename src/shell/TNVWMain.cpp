@@ -17,16 +17,22 @@
 #include "shell/StartupFiles.h"
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
+#include "shell/TFileWindowBar.h"
+#include "shell/TGotoCommands.h"
+#include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
 #include "shell/TViewStyleCommands.h"
+#include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
 #include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TTreeCommands.h"
 #include "tree/ui/TTreeFolderOperator.h"
 
 #include <QAction>
@@ -125,8 +131,8 @@ void TNVWMain::CreateControls() {
     FRightPanel->setObjectName(QStringLiteral("PanelRight"));
     LV1View = CreateFileWindow(LV1, QStringLiteral("Dateifenster 1"));
     LV2View = CreateFileWindow(LV2, QStringLiteral("Dateifenster 2"));
-    FRightPanel->addWidget(LV1View);
-    FPanelRight2 = LV2View;
+    FRightPanel->addWidget(CreateFileWindowPanel(LV1, LV1View, 1));
+    FPanelRight2 = CreateFileWindowPanel(LV2, LV2View, 2);
     FRightPanel->addWidget(FPanelRight2);
     CreateTree();
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
@@ -135,6 +141,7 @@ void TNVWMain::CreateControls() {
     FMainSplitter->addWidget(FRightPanel);
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
+    ArrangePanels();
     setCentralWidget(FMainSplitter);
 
     const QStringList panelNames{QStringLiteral("Laufwerk"), QStringLiteral("Inhalt"),
@@ -166,6 +173,24 @@ void TNVWMain::CreateCommands() {
     FActions = new TActionRegistry(this);
     FNavigationCommands = new TNavigationCommands(*this, *FActions, this);
     FViewStyleCommands = new TViewStyleCommands(*this, *FActions, this);
+    FHistoryCommands = new THistoryCommands(*this, *FActions, this);
+    connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
+            [this](TDirView* list) { BarOf(list)->ShowHistory(); });
+    FWindowCommands = new TWindowCommands(*this, *FActions, this);
+    statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
+    new TSortCommands(*this, *FActions, this);
+    new TGotoCommands(*this, *FActions, this);
+    new TTreeCommands(
+        *TreeView1,
+        [this](QAction* action, std::function<void()> update) {
+            FActions->Add(action, std::move(update));
+        },
+        this);
+    connect(LV1, &TDirView::SortChanged, this, [this] { UpdateActions(); });
+    connect(LV2, &TDirView::SortChanged, this, [this] { UpdateActions(); });
+    ConnectBar(FBars[0], LV1);
+    ConnectBar(FBars[1], LV2);
+    connect(qApp, &QApplication::focusChanged, this, [this] { ShowActiveWindow(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     connect(TreeView1, &TDriveView::DirectoryChanged, this, [this] { UpdateActions(); });
 }
@@ -345,6 +370,7 @@ void TNVWMain::CompleteStartup() {
     TreeView1->Model()->RefreshDrives(false, dsDisplayName | TDriveTreeModel::kIncludeFloppies);
     LV1->SetTreeLink(TreeView1);
     LoadAndApplySettings();
+    RestoreHistories();
 
     const TCommandLinePaths paths = CommandLineSecondPass(FArgs, first.FirstPathArg);
     TDriveInfo& drives = TDriveInfo::Instance();
@@ -422,6 +448,8 @@ void TNVWMain::TreeDirectoryChanged(const QString& path, bool driveReady) {
         else
             FActiveList->SetPathNoLoad(path);
     }
+    // A load that replaces a running one starts later: the history takes the folder now.
+    BarOf(FActiveList)->AddDirectory(HistoryPath(FActiveList->Path()));
     UpdateCaption();
     RefreshStatusBar();
 }
@@ -557,6 +585,7 @@ void TNVWMain::DeviceChanged() {
 // ---- File list events ----
 
 void TNVWMain::ListStartLoading(TDirView* list) {
+    BarOf(list)->AddDirectory(HistoryPath(list->Path()));
     if (list == FActiveList) {
         FStatusPanels[1]->setText(QStringLiteral("%1 Dateien").arg(0));
         UpdateCaption();
@@ -611,10 +640,16 @@ void TNVWMain::SetActiveList(TDirView* list) {
         list->SetPath(TreeView1->Directory());
     UpdateCaption();
     RefreshStatusBar();
+    ShowActiveWindow();
     UpdateActions();
 }
 
 bool TNVWMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FRightPanel && event->type() == QEvent::Resize)
+        RightPanelResized();
+    if (watched == statusBar() && event->type() == QEvent::Resize)
+        SizeStatusPanels();
+    AutoActivateOver(watched, event);
     // The file window that gets the focus becomes the active one.
     if (event->type() == QEvent::FocusIn) {
         if (watched == LV1View)
@@ -663,7 +698,7 @@ void TNVWMain::UpdateCaption() {
                          : path);
         const QString mask = FActiveList->Mask();
         if (!mask.isEmpty() && mask != QLatin1String("*.*"))
-            caption += QStringLiteral("  (%1)").arg(mask);
+            caption += QStringLiteral("  (%1)").arg(FilterCaption(mask));
     }
     setWindowTitle(caption);
     if (FTrayIcon)
@@ -685,6 +720,11 @@ void TNVWMain::RefreshStatusBar(bool rereadRemote) {
         FStatusPanels[0]->setText(FActiveList->PathValid()
                                       ? TDriveInfo::Instance().DisplayName(u'\\')
                                       : QStringLiteral("Laufwerk nicht bereit."));
+    }
+    SizeStatusPanels();
+    if (FActiveList->IsVirtualFolderList()) {
+        FStatusPanels[1]->setText(VirtualFolderPanelText(FActiveList->Count()));
+        return;
     }
     const bool loading = FActiveList->Loading();
     const int count = loading ? 0 : FActiveList->FileCount() + FActiveList->DirCount();

@@ -5,15 +5,20 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <array>
 #include <exception>
 #include <functional>
 #include <vector>
 
+class QAbstractItemView;
 class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class TActionRegistry;
+class TFileWindowBar;
+class THistoryCommands;
+class TWindowCommands;
 class TDirView;
 class TNavigationCommands;
 class TViewStyleCommands;
@@ -65,11 +70,18 @@ public:
     TDirView* OtherList() const override;
     TOxListView* ViewOf(TDirView* list) const override;
     TDriveView* Tree() const override { return TreeView1; }
+    TDirHistory& HistoryOf(TDirView* list) override;
     QWidget* FocusedControl() const override;
     bool SecondFileWinShown() const override;
+    TDirView* FileWindow(int number) const override { return number == 2 ? LV2 : LV1; }
+    void FocusList(TDirView* list) override;
+    void ShowSecondFileWin(bool show) override;
     bool StartupFinished() const override { return FStartupFinished; }
     void StopUpdateTimer() override;
     void StartUpdateTimer() override;
+
+    // The row above a file window with its history box and buttons.
+    TFileWindowBar* BarOf(TDirView* list) const;
 
     // Every command of the window by its name.
     TActionRegistry* Actions() const { return FActions; }
@@ -149,6 +161,43 @@ private:
     // list is the active one. Files are left to the shell's procedures.
     void ListExecFile(TDirView* list, int row);
 
+    // ---- File window bars and histories (TNVWMainWindows.cpp) ----
+    QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
+    void ConnectBar(TFileWindowBar* bar, TDirView* list);
+    void TriggerAction(const char* name);
+    // The path a history records: in the letter case the file system stores, unless the
+    // names are shown as stored ("FileNameDisplay" 0).
+    QString HistoryPath(const QString& path) const;
+    void RestoreHistories();
+    // The histories and the tree's width into the options, before they are saved.
+    void CollectWindowLayout(TOptions& o) const;
+    // Marks the active window: its activate button down, the other history box (or, with
+    // the tree focused and one window, the active one) in "Color" when "UseColor" is on;
+    // activate buttons only with two windows and without "AutoActivate".
+    void ShowActiveWindow();
+    // The second window's visibility, the arrangement ("DividerStyle") and the divider.
+    void ApplyArrangement(const TOptions& o);
+    // Puts the divider at the stored position of the arrangement, made valid first.
+    void PlaceDivider();
+    // Minimum sizes, the divider's and the viewports' watching.
+    void ArrangePanels();
+    // Accessible names of the splitters, their handles and the status bar.
+    void NameForScreenReaders();
+    // Panel 0 as wide as its text and 15 pixels, at least a fifth of the window; panel 1
+    // half of the rest.
+    void SizeStatusPanels();
+    // The name of the standard filter whose mask this is, else the mask itself.
+    static QString FilterCaption(const QString& mask);
+    // While the active list loads, panel 1 counts its files in hundreds.
+    void CountLoadedFiles(TDirView* list);
+    void RightPanelResized();
+    void DividerMoved();
+    // With "AutoActivate", the control the mouse moves over takes the focus (not while a
+    // name is edited).
+    void AutoActivateOver(QObject* watched, QEvent* event);
+    // Both file windows' views and the tree.
+    std::array<QAbstractItemView*, 3> ItemViews() const;
+
     QStringList FArgs;
     TSplashWindow* FSplash;
     QString FProgramDir;
@@ -172,6 +221,12 @@ private:
     TActionRegistry* FActions = nullptr;
     TNavigationCommands* FNavigationCommands = nullptr;
     TViewStyleCommands* FViewStyleCommands = nullptr;
+    THistoryCommands* FHistoryCommands = nullptr;
+    TFileWindowBar* FBars[2] = {};
+    TWindowCommands* FWindowCommands = nullptr;
+    QSize FLastRightSize;
+    int FPlacingDivider = 0;
+    int FShownFileCount = 0;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

@@ -72,8 +72,8 @@ void TNVWMain::RegisterApplySteps() {
         if (!o.Bounds.isEmpty())
             setGeometry(o.Bounds);
         ApplyTray();
-        FPanelRight2->setVisible(o.SecondFileWin);
-        FRightPanel->setOrientation(o.DividerStyle == 0 ? Qt::Horizontal : Qt::Vertical);
+        ApplyArrangement(o);
+        ShowActiveWindow();
     });
     AddApplyStep([this](const TOptions& o) {
         ApplyListOptions(LV1, LV1View, o.Lists[0]);
@@ -161,6 +161,7 @@ void TNVWMain::CollectAndSaveSettings() {
     if (o.SyncDisplay)
         o.Lists[1].ColWidths = o.Lists[0].ColWidths;
     o.Lists[0].StartDir = LV1->Path();
+    CollectWindowLayout(o);
     o.ToolbarState = saveState();
     const QString error = SaveSettings(o, FIniFileName);
     if (!error.isEmpty())

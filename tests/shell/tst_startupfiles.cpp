@@ -69,6 +69,8 @@ private slots:
             << SelectionPanelText(0, 0, true) << "Keine Datei ausgewählt.";
         QTest::newRow("selected") << SelectionPanelText(3, 100, true)
                                   << "3 Dateien ausgewählt = 100 Bytes ";
+        QTest::newRow("no folders") << VirtualFolderPanelText(0) << "Keine Ordner vorhanden";
+        QTest::newRow("folders") << VirtualFolderPanelText(2) << "2 Ordner";
     }
     void statusTexts() {
         QFETCH(QString, text);
