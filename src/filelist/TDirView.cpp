@@ -909,6 +909,21 @@ const TFileRec& TDirView::ItemDetails(int index) {
     return rec;
 }
 
+void TDirView::RenameItem(int index, const QString& newName) {
+    TFileRec& rec = FItems[size_t(index)];
+    rec.Name = newName;
+    rec.DisplayName = DisplayNameOf(newName, rec.IsDirectory, FShowExtension, FFileNameDisplay);
+    rec.Ext = rec.IsDirectory ? QString() : ExtensionOf(newName);
+    rec.TypeName.clear();
+    rec.DetailsPending = true;
+    rec.IconPending = true;
+    rec.IconIndex = -1;
+    ComputeNameKey(rec, FCollator);
+    ++FItemsVersion;
+    emit ItemsChanged(index, index);
+    Sort();
+}
+
 int TDirView::FocusedIndex() const {
     if (FFocusHint >= 0 && FFocusHint < Count() && FItems[size_t(FFocusHint)].Focused)
         return FFocusHint;
@@ -982,6 +997,9 @@ void TDirView::SetItemSize(int index, qint64 size) {
 
 QString TDirView::CellText(int index, int column) {
     const TFileRec& rec = Item(index);
+    // The folders of a virtual folder have nothing to show beyond their names.
+    if (FVirtualNode && column != scName)
+        return {};
     switch (column) {
     case scName:
         return rec.DisplayName;
@@ -1011,6 +1029,11 @@ QString TDirView::TypeText(int index) {
         return lower ? rec.Ext.toLower() : rec.Ext;
     }
     return ItemDetails(index).TypeName;
+}
+
+QString TDirView::SampleDateText() const {
+    const QDateTime sample(QDate(2025, 6, 24), QTime(14, 37, 0));
+    return FormatListDate(fileTimeFromDateTime(sample), FDateFormat, FLocale);
 }
 
 QString TDirView::ColumnCaption(int column) const {

@@ -119,6 +119,10 @@ public:
     const TFileRec& Item(int index) const { return FItems[size_t(index)]; }
     // The record at index with its type name and icon resolved.
     const TFileRec& ItemDetails(int index);
+    // After a rename on disk: the item takes the new name (stored form), its display name
+    // and extension; type name and icon are resolved again, and the list sorts again, so
+    // the item moves to its place (OrderChanged keeps selection and focus on it).
+    void RenameItem(int index, const QString& newName);
     // Index of the item with exactly this name, or -1.
     int IndexOf(const QString& name) const;
     // Files and directories listed (the ".." entry not counted).
@@ -169,6 +173,9 @@ public:
     // The text of a report cell: 0 name, 1 size, 2 type, 3 date, 4 attributes. Resolves
     // the item's details when the type is asked for.
     QString CellText(int index, int column);
+    // A date as the date column shows it with the list's format (24 June 2025, 14:37:00):
+    // what the column must show whole.
+    QString SampleDateText() const;
     // The caption of a column, in the list language; the name column shows the mask when
     // ShowMaskInHeader is on and the mask is not "*.*".
     QString ColumnCaption(int column) const;

@@ -46,10 +46,16 @@ QVariant TDirViewModel::data(const QModelIndex& index, int role) const {
         if (index.column() == 1)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::EditRole:
+        return ShownName(FView->Item(index.row()).Name);
     case IconIndexRole:
         return FView->ItemDetails(index.row()).IconIndex;
     case IsParentEntryRole:
         return FView->Item(index.row()).IsParentEntry;
+    case AttributesRole:
+        return FView->Item(index.row()).Attributes;
+    case IsDirectoryRole:
+        return bool(FView->Item(index.row()).IsDirectory);
     default:
         return {};
     }
@@ -67,6 +73,8 @@ QVariant TDirViewModel::headerData(int section, Qt::Orientation orientation, int
         return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::InitialSortOrderRole:
         return QVariant::fromValue(Qt::AscendingOrder);
+    case WidthSampleRole:
+        return section == 3 ? FView->SampleDateText() : QString();
     default:
         return {};
     }
@@ -77,7 +85,7 @@ Qt::ItemFlags TDirViewModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     if (FView->Item(index.row()).IsParentEntry)
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
 void TDirViewModel::sort(int column, Qt::SortOrder order) {

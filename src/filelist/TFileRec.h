@@ -68,10 +68,24 @@ QString ExtensionOf(const QString& name);
 // ".HTMLX" and ".HTML5" never share an entry.
 QString FullExtensionOf(const QString& name);
 
+// A Windows name as the user reads it: the characters the platform maps into U+F000 plus the
+// character (NameMapping.h) are shown as themselves ("a" U+F03F "b" shows as "a?b", the
+// mapped trailing dots and blanks as dots and blanks), a mapped control character as its
+// control picture (a line feed as U+240A). Display only: the name on disk and every path
+// keep the mapped form. Everything else, bytes that are not UTF-8 included, stays as it is.
+QString ShownName(const QString& name);
+
+// The name a rename editor's text stands for. The editor started with ShownName(original);
+// a character of \ / : * ? " < > | or a control picture that also stands in the shown
+// original came from the mapping and is mapped back; every other character is taken as
+// typed (so a reserved character the user typed stays and is refused later).
+QString NameFromShown(const QString& typed, const QString& original);
+
 // The name as a list shows it. Directories, and every name when showExtension is on, keep
 // the whole name; otherwise the last "." and what follows it are cut off, except when that
 // "." is the first character (".bashrc" stays ".bashrc" rather than becoming empty). Then
 // fndCap upper-cases, fndNoCap lower-cases, and fndNice lower-cases and upper-cases the
-// first character and every character that follows one of " ,_-&()$#".
+// first character and every character that follows one of " ,_-&()$#". The result is the
+// ShownName of that.
 QString DisplayNameOf(const QString& name, bool isDirectory, bool showExtension,
                       TFileNameDisplay display);

@@ -2,6 +2,7 @@
 
 #include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
+#include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/Automation.h"
 #include "platform/DriveMap.h"
@@ -23,6 +24,7 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
+#include "shell/TViewStyleCommands.h"
 #include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
 #include "shell/settings/TSettingsStore.h"
@@ -160,6 +162,7 @@ void TNVWMain::CreateControls() {
     });
     ConnectList(LV1);
     ConnectList(LV2);
+    ConnectListViews();
     RegisterApplySteps();
     AddApplyStep([this](const TOptions& o) { ApplyTreeOptions(o); });
     CreateCommands();
@@ -169,6 +172,7 @@ void TNVWMain::CreateControls() {
 void TNVWMain::CreateCommands() {
     FActions = new TActionRegistry(this);
     FNavigationCommands = new TNavigationCommands(*this, *FActions, this);
+    FViewStyleCommands = new TViewStyleCommands(*this, *FActions, this);
     FHistoryCommands = new THistoryCommands(*this, *FActions, this);
     connect(FHistoryCommands, &THistoryCommands::HistoryMoved, this,
             [this](TDirView* list) { BarOf(list)->ShowHistory(); });
@@ -302,6 +306,51 @@ void TNVWMain::ConnectList(TDirView* list) {
             RefreshStatusBar();
         }
     });
+}
+
+void TNVWMain::ConnectListViews() {
+    new TListColumnSync(
+        LV1View, LV2View, [] { return Options().SyncDisplay; }, this);
+    for (TDirView* list : {LV1, LV2}) {
+        connect(ViewOf(list), &TOxListView::OnExecFile, this,
+                [this, list](int row) { ListExecFile(list, row); });
+        // A renamed folder: the tree reads the list's folder again.
+        connect(ViewOf(list), &TOxListView::OnEndRename, this,
+                [this, list](const QString&, const QString& newName) {
+                    const int row = list->IndexOf(newName);
+                    if (row < 0 || !list->Item(row).IsDirectory)
+                        return;
+                    if (TTreeNode* node = TreeView1->Model()->FindLoadedNode(list->Path()))
+                        TreeView1->Model()->ValidateDirectory(node);
+                });
+    }
+}
+
+void TNVWMain::ListExecFile(TDirView* list, int row) {
+    if (row < 0 || row >= list->Count())
+        return;
+    const TFileRec& rec = list->Item(row);
+    if (!rec.IsDirectory || (list->IsRecycleBinView() && !rec.IsParentEntry))
+        return;
+    QString path = list->Path();
+    if (rec.IsParentEntry) {
+        if (path.endsWith(u'\\'))
+            path.chop(1);
+        const qsizetype cut = path.lastIndexOf(u'\\');
+        if (cut < 2)
+            return;
+        path = path.left(cut);
+        if (path.size() == 2)
+            path += u'\\';
+    } else if (rec.Shell && !rec.Shell->ParsingName.isEmpty()) {
+        path = rec.Shell->ParsingName;
+    } else {
+        path = (path.endsWith(u'\\') ? path : path + u'\\') + rec.Name;
+    }
+    if (list == FActiveList)
+        SelectDirectory(path);
+    else
+        list->SetPath(path);
 }
 
 void TNVWMain::InstallApplicationHooks() {
@@ -497,7 +546,7 @@ bool TNVWMain::event(QEvent* event) {
     case UM_STARTUP_DONE:
         FUpdateTimer->start();
         return true;
-    case UM_SYNC_COLUMNS:
+    case UM_SYNC_COLUMNS: // the column order travels as a queued call of TListColumnSync
     case UM_VIEW_FILE:
     case UM_COMBINE_FILE:
     case UM_QUICKVIEW_REFRESH:

@@ -21,6 +21,7 @@ class THistoryCommands;
 class TWindowCommands;
 class TDirView;
 class TNavigationCommands;
+class TViewStyleCommands;
 class TDriveView;
 class TOxListView;
 class TSplashWindow;
@@ -129,6 +130,7 @@ private:
     void CollectAndSaveSettings();
     void RegisterApplySteps();
     void ApplyListOptions(TDirView* list, TOxListView* view, const TListSettings& settings);
+    void ApplyListView(TOxListView* view, const TListSettings& settings);
     void CollectListSettings(TDirView* list, TOxListView* view, TListSettings& settings);
     void CreateControls();
     TOxListView* CreateFileWindow(TDirView* list, const QString& name);
@@ -153,6 +155,11 @@ private:
     void ListError(TDirView* list, const QString& path, quint32 code);
     void SetActiveList(TDirView* list);
     void CreateCommands();
+    // The file windows' own events: opening an item and keeping their columns alike.
+    void ConnectListViews();
+    // Opens the item at row of list: a folder (or "..") is entered, through the tree when the
+    // list is the active one. Files are left to the shell's procedures.
+    void ListExecFile(TDirView* list, int row);
 
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
@@ -213,6 +220,7 @@ private:
     QSplitter* FRightPanel = nullptr;
     TActionRegistry* FActions = nullptr;
     TNavigationCommands* FNavigationCommands = nullptr;
+    TViewStyleCommands* FViewStyleCommands = nullptr;
     THistoryCommands* FHistoryCommands = nullptr;
     TFileWindowBar* FBars[2] = {};
     TWindowCommands* FWindowCommands = nullptr;

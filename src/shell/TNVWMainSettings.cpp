@@ -5,13 +5,13 @@
 #include "filelist/ui/TOxListView.h"
 #include "platform/DriveMap.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/StoredColor.h"
 #include "shell/TNVWMain.h"
 #include "shell/TSplashWindow.h"
 #include "shell/settings/TOptions.h"
 #include "shell/settings/TSettingsStore.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QScreen>
 #include <QSplitter>
 
@@ -102,21 +102,40 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
         list->SetCriteria(criteriaFrom(s, list->Criteria()));
         list->SetMask(s.Mask);
     }
-    QHeaderView* header = view->header();
-    for (int n = 0; n < 5; ++n) {
-        header->resizeSection(n, s.ColWidths[size_t(n)]);
-        header->moveSection(header->visualIndex(s.ColOrder[size_t(n)]), n);
-    }
+    ApplyListView(view, s);
+}
+
+// The look of a file window: columns, style, colours and how items open.
+void TNVWMain::ApplyListView(TOxListView* view, const TListSettings& s) {
+    const TOptions& o = Options();
+    // Widths as the design gives them were never sized by the user: they are scaled to the
+    // font, and the name column takes what the others leave.
+    const std::array<int, 5> design{TOxListView::kColumnWidths[0], TOxListView::kColumnWidths[1],
+                                    TOxListView::kColumnWidths[2], TOxListView::kColumnWidths[3],
+                                    TOxListView::kColumnWidths[4]};
+    if (s.ColWidths == design)
+        view->UseDefaultColumnWidths();
+    else
+        view->SetColumnWidths(s.ColWidths);
+    view->SetColumnOrder(s.ColOrder);
+    view->SetViewStyle(s.ViewStyle);
+    view->SetDimmHiddenFiles(o.HiddenGrey);
+    view->SetCompressedColor(o.UseCompressedColor ? ColorFromStored(o.CompressedColor) : QColor());
+    view->SetSingleClickToExec(o.SingleClickExec);
+    view->SetGridLines(o.Grid);
     view->setAlternatingRowColors(false);
     view->setAllColumnsShowFocus(o.RowSelect);
 }
 
 void TNVWMain::CollectListSettings(TDirView* list, TOxListView* view, TListSettings& s) {
-    QHeaderView* header = view->header();
-    for (int n = 0; n < 5; ++n) {
-        s.ColWidths[size_t(n)] = header->sectionSize(n);
-        s.ColOrder[size_t(n)] = header->logicalIndex(n);
+    if (view->NameColumnFollowsWidth()) {
+        for (int n = 0; n < 5; ++n)
+            s.ColWidths[size_t(n)] = TOxListView::kColumnWidths[n];
+    } else {
+        s.ColWidths = view->ColumnWidths();
     }
+    s.ColOrder = view->ColumnOrder();
+    s.ViewStyle = view->ViewStyle();
     s.SortColumn = list->SortColumn();
     s.SortAscending = list->SortAscending();
     s.Mask = list->Mask();

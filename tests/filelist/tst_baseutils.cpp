@@ -145,6 +145,24 @@ private slots:
                               << "Hello World-X_Y(Z)&Q$R#S,T.txt";
         QTest::newRow("nice without extension")
             << "my file.txt" << false << false << int(fndNice) << "My File";
+        // Names the platform maps show their own characters; case follows the choice.
+        QTest::newRow("mapped question mark")
+            << QString::fromUtf16(u"a\uF03Fb") << false << true << int(fndStored) << "a?b";
+        QTest::newRow("mapped trailing dots") << QString::fromUtf16(u"\uF02E\uF02E\uF02E") << false
+                                              << true << int(fndStored) << "...";
+        QTest::newRow("mapped trailing dot, extension hidden")
+            << QString::fromUtf16(u"a.txt\uF02E") << false << false << int(fndStored) << "a";
+        QTest::newRow("mapped line feed") << QString::fromUtf16(u"x\uF00Ay") << false << true
+                                          << int(fndStored) << QString::fromUtf16(u"x\u240Ay");
+        QTest::newRow("mapped, capitals")
+            << QString::fromUtf16(u"a\uF03Ab\uF020") << false << true << int(fndCap) << "A:B ";
+        QTest::newRow("case kept as stored")
+            << "README" << false << true << int(fndStored) << "README";
+        QTest::newRow("bom and emoji stay")
+            << QString::fromUtf16(u"\uFEFFx\U0001F600") << false << true << int(fndStored)
+            << QString::fromUtf16(u"\uFEFFx\U0001F600");
+        QTest::newRow("raw byte stays") << (QStringLiteral("b") + QChar(0xDCFF)) << false << true
+                                        << int(fndStored) << (QStringLiteral("b") + QChar(0xDCFF));
     }
     void displayName() {
         QFETCH(QString, name);
@@ -154,6 +172,35 @@ private slots:
         QFETCH(QString, expected);
         QCOMPARE(DisplayNameOf(name, directory, showExtension, TFileNameDisplay(display)),
                  expected);
+    }
+
+    // A rename editor shows the mapped characters as themselves; what comes back maps them
+    // again, while a reserved character the user added stays (and is refused later).
+    void nameFromShown_data() {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unchanged")
+            << QString::fromUtf16(u"a\uF03Fb") << "a?b" << QString::fromUtf16(u"a\uF03Fb");
+        QTest::newRow("edited around it")
+            << QString::fromUtf16(u"a\uF03Fb") << "xa?bc" << QString::fromUtf16(u"xa\uF03Fbc");
+        QTest::newRow("typed reserved stays") << "plain"
+                                              << "pl?in"
+                                              << "pl?in";
+        QTest::newRow("trailing dots kept")
+            << QString::fromUtf16(u"a\uF02E") << "a." << QString::fromUtf16(u"a\uF02E");
+        QTest::newRow("trailing dot typed") << "a"
+                                            << "b."
+                                            << "b.";
+        QTest::newRow("control picture")
+            << QString::fromUtf16(u"x\uF00Ay") << QString::fromUtf16(u"x\u240Az")
+            << QString::fromUtf16(u"x\uF00Az");
+    }
+    void nameFromShown() {
+        QFETCH(QString, original);
+        QFETCH(QString, typed);
+        QFETCH(QString, expected);
+        QCOMPARE(NameFromShown(typed, original), expected);
     }
 
     void extensions_data() {

@@ -468,7 +468,8 @@ private slots:
             if (!view.Item(i).IsParentEntry)
                 shown.insert(view.Item(i).DisplayName, &view.Item(i));
         }
-        const QString question = QStringLiteral("a") + QChar(0xF03F) + u'b';
+        // Shown as its characters; the original name keeps the mapped form.
+        const QString question = QStringLiteral("a?b");
         const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80.txt");
         const QString bad = QStringLiteral("bad") + QChar(0xDCFF) + QStringLiteral(".bin");
         const QString bom = QChar(0xFEFF) + QStringLiteral("bom.txt");
@@ -476,6 +477,7 @@ private slots:
         for (const QString& name : {question, emoji, bad, bom, QStringLiteral("big.iso")})
             QVERIFY2(shown.contains(name), qPrintable(name));
         QCOMPARE(shown[question]->Shell->OriginalFolder, QStringLiteral("C:\\Docs"));
+        QCOMPARE(shown[question]->Shell->OriginalName, QStringLiteral("a") + QChar(0xF03F) + u'b');
         QCOMPARE(shown[bad]->Shell->OriginalFolder, QStringLiteral("C:\\Docs"));
         QCOMPARE(shown[emoji]->Shell->OriginalFolder, QStringLiteral("C:\\"));
         QCOMPARE(shown[QStringLiteral("big.iso")]->Shell->OriginalFolder,
@@ -575,6 +577,10 @@ private slots:
         QCOMPARE(itemNames(view), QStringList{"\\\\SRV\\SHARE"});
         QCOMPARE(view.Item(0).Shell->ParsingName, QStringLiteral("\\\\SRV\\SHARE"));
         QVERIFY(view.Item(0).IsDirectory);
+        // A virtual folder's items show their names and nothing else.
+        QCOMPARE(view.CellText(0, 0), QStringLiteral("\\\\SRV\\SHARE"));
+        for (int column = 1; column < TDirView::kColumnCount; ++column)
+            QCOMPARE(view.CellText(0, column), QString());
 
         // Drive paths and shell objects without a place in the file system stay out.
         auto node = std::make_shared<TFixedNode>(QList<TShellChild>{

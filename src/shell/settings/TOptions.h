@@ -119,7 +119,8 @@ struct TOptions {
     int DateTime = 0;
     int FileDisplay = 0;
     int FileDisplayPos = 0;
-    int FileNameDisplay = 3; // nice
+    // As stored: where letter case matters, "readme" and "README" are two files.
+    int FileNameDisplay = 0;
     bool UseCompressedColor = true;
     qint32 CompressedColor = 16711680; // blue
     bool BAKFiles = true;

@@ -1,0 +1,50 @@
+#include "filelist/ui/TOxIconView.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+
+TOxIconView::TOxIconView(QWidget* owner) : QListView(owner) {
+    setObjectName(QStringLiteral("OxIconView"));
+    setViewMode(QListView::ListMode);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    setLayoutMode(QListView::SinglePass);
+    // One size for every item: the view lays out 100,000 items without measuring each.
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionRectVisible(true);
+    setTextElideMode(Qt::ElideRight);
+}
+
+void TOxIconView::keyPressEvent(QKeyEvent* event) {
+    if (KeyHook && KeyHook(event))
+        return;
+    QListView::keyPressEvent(event);
+}
+
+void TOxIconView::mouseReleaseEvent(QMouseEvent* event) {
+    QListView::mouseReleaseEvent(event);
+    if (ReleaseHook)
+        ReleaseHook(event);
+}
+
+void TOxIconView::focusInEvent(QFocusEvent* event) {
+    QListView::focusInEvent(event);
+    if (QWidget* owner = parentWidget()) {
+        QFocusEvent forwarded(QEvent::FocusIn, event->reason());
+        QCoreApplication::sendEvent(owner, &forwarded);
+    }
+}
+
+bool TOxIconView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (trigger != NoEditTriggers && CanEdit && !CanEdit(index))
+        return false;
+    const bool wasEditing = state() == EditingState;
+    if (!QListView::edit(index, trigger, event))
+        return false;
+    // A click on a selected item only schedules the editor; it opens later through edit().
+    if (!wasEditing && state() == EditingState && EditStarted)
+        EditStarted(index);
+    return true;
+}
