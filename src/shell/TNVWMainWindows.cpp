@@ -3,6 +3,7 @@
 // its arrangements and divider, and the caption's filter and the status bar's panels.
 
 #include "filelist/TDirView.h"
+#include "filelist/ui/TOxIconView.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/WinPath.h"
 #include "shell/DividerRules.h"
@@ -136,9 +137,12 @@ void TNVWMain::AutoActivateOver(QObject* watched, QEvent* event) {
     QWidget* focused = QApplication::focusWidget();
     QAbstractItemView* control = nullptr;
     for (QAbstractItemView* view : ItemViews()) {
-        if (focused && focused != view && view->isAncestorOf(focused))
+        // A list in an icon style shows its items in a view of its own, which is no editor.
+        auto* list = qobject_cast<TOxListView*>(view);
+        QAbstractItemView* shown = list ? list->ItemView() : view;
+        if (focused && focused != view && focused != shown && view->isAncestorOf(focused))
             return;
-        if (watched == view->viewport())
+        if (watched == view->viewport() || watched == shown->viewport())
             control = view;
     }
     if (control && control->isVisible() && !control->hasFocus())
@@ -206,6 +210,8 @@ void TNVWMain::ArrangePanels() {
             [this] { Options().Splitter = FMainSplitter->sizes().value(0); });
     for (QAbstractItemView* view : ItemViews())
         view->viewport()->installEventFilter(this);
+    for (TOxListView* view : {LV1View, LV2View})
+        view->IconView()->viewport()->installEventFilter(this);
     statusBar()->installEventFilter(this);
     NameForScreenReaders();
     for (TDirView* list : {LV1, LV2}) {

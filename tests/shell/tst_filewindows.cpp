@@ -1,4 +1,5 @@
 #include "filelist/TDirView.h"
+#include "filelist/ui/TOxIconView.h"
 #include "filelist/ui/TOxListView.h"
 #include "shell/DividerRules.h"
 #include "shell/StoredColor.h"
@@ -215,6 +216,18 @@ private slots:
         QCoreApplication::sendEvent(window->TreeView1->viewport(), &enter);
         QVERIFY(editor->hasFocus());
         delete editor;
+
+        // A list in an icon style shows its items in a view of its own: that view is no
+        // editor, and the mouse over it activates its list.
+        window->LV1View->SetViewStyle(2);
+        QCOMPARE(window->LV1View->ItemView(), window->LV1View->IconView());
+        window->LV1View->setFocus();
+        QTRY_VERIFY(window->LV1View->IconView()->hasFocus());
+        QCoreApplication::sendEvent(window->TreeView1->viewport(), &enter);
+        QTRY_VERIFY(window->TreeView1->hasFocus());
+        QCoreApplication::sendEvent(window->LV1View->IconView()->viewport(), &enter);
+        QTRY_VERIFY(window->LV1View->IconView()->hasFocus());
+        QCOMPARE(window->ActiveList(), window->LV1);
     }
 
     // Hiding the second window while it has the focus moves the focus to LV1, which becomes
