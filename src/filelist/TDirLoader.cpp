@@ -50,9 +50,9 @@ bool IsExtraEntry(const TLoadRequest& request, const QString& name) {
 }
 
 TDirLoader::TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch,
-                       DoneHandler onDone)
+                       DoneHandler onDone, CountHandler onCount)
     : FReceiver(receiver), FOnBatch(std::move(onBatch)), FOnDone(std::move(onDone)),
-      FCancel(std::make_shared<std::atomic<bool>>(false)) {
+      FOnCount(std::move(onCount)), FCancel(std::make_shared<std::atomic<bool>>(false)) {
     FThread =
         std::thread([this, request = std::move(request)]() mutable { Run(std::move(request)); });
 }
@@ -173,7 +173,13 @@ int TDirLoader::ReadDirectory(const TLoadRequest& request, TBatches& batches) {
             return true;
         });
     }
-    const int error = enumerateDirectoryInParts(request.HostDir, callbacks);
+    const auto counted = [this](size_t entries) {
+        if (FOnCount)
+            QMetaObject::invokeMethod(
+                FReceiver, [handler = FOnCount, entries] { handler(entries); },
+                Qt::QueuedConnection);
+    };
+    const int error = enumerateDirectoryInParts(request.HostDir, callbacks, {}, counted);
     TFileRec rec;
     if (error == 0 && request.ExtraEntry && !extraOnDisk &&
         batches[0].Builder.Build(*request.ExtraEntry, rec))

@@ -74,9 +74,13 @@ class TDirLoader {
 public:
     using BatchHandler = std::function<void(std::vector<TFileRec>& batch)>;
     using DoneHandler = std::function<void(const TLoadResult& result)>;
+    // How many entries the directory holds, before the first batch (at most that many come):
+    // the receiver makes room once instead of growing its list batch by batch.
+    using CountHandler = std::function<void(size_t entries)>;
 
     // Starts reading at once.
-    TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch, DoneHandler onDone);
+    TDirLoader(QObject* receiver, TLoadRequest request, BatchHandler onBatch, DoneHandler onDone,
+               CountHandler onCount = {});
     // Cancels and waits for the thread; it stops at its next directory entry.
     ~TDirLoader();
     TDirLoader(const TDirLoader&) = delete;
@@ -99,6 +103,7 @@ private:
     QObject* FReceiver; // outlives the loader: it owns it
     BatchHandler FOnBatch;
     DoneHandler FOnDone;
+    CountHandler FOnCount;
     std::shared_ptr<std::atomic<bool>> FCancel;
     std::thread FThread;
 };

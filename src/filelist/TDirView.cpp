@@ -373,7 +373,8 @@ void TDirView::StartLoader(TLoadRequest request) {
     FLoader = std::make_unique<TDirLoader>(
         this, std::move(request),
         [this, generation](std::vector<TFileRec>& batch) { ReceiveBatch(generation, batch); },
-        [this, generation](const TLoadResult& result) { LoadDone(generation, result); });
+        [this, generation](const TLoadResult& result) { LoadDone(generation, result); },
+        [this, generation](size_t entries) { ExpectItems(generation, entries); });
 }
 
 // No host directory (empty path, unknown drive, no medium): only the ".." entry.
@@ -395,6 +396,13 @@ void TDirView::LoadUnreadable(quint32 code) {
         AppendItems(batch);
     }
     FinishLoad();
+}
+
+// Room for the whole directory at once: growing a list of 100,000 records batch by batch
+// moves them again and again, on the window's thread, while the readers want the cores.
+void TDirView::ExpectItems(quint64 generation, size_t entries) {
+    if (generation == FGeneration && FItems.capacity() < FItems.size() + entries + 1)
+        FItems.reserve(FItems.size() + entries + 1);
 }
 
 void TDirView::ReceiveBatch(quint64 generation, std::vector<TFileRec>& batch) {
@@ -437,6 +445,9 @@ void TDirView::ReapLoader(quint64 generation) {
 
 void TDirView::FinishLoad(bool sorted) {
     FLoading = false;
+    // A filter that let few of many entries through leaves no room unused for long.
+    if (FItems.capacity() > 2 * FItems.size() + 4096)
+        FItems.shrink_to_fit();
     if (FPathValid && !sorted)
         Sort();
     FUpdatePending = false;

@@ -314,6 +314,7 @@ private:
     void LoadDone(quint64 generation, const TLoadResult& result);
     // sorted: the items are in order already (the loader's).
     void FinishLoad(bool sorted = false);
+    void ExpectItems(quint64 generation, size_t entries);
     void ClearItems();
     void AppendItems(std::vector<TFileRec>& batch);
     void CountItem(const TFileRec& rec);

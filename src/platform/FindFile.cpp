@@ -293,7 +293,8 @@ int readNames(DIR* dir, const FindOptions& options, NameBlock& block) {
 } // namespace
 
 int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindCallback>& callbacks,
-                              const FindOptions& options) {
+                              const FindOptions& options,
+                              const std::function<void(size_t)>& counted) {
     if (callbacks.empty())
         return EINVAL;
     DIR* dir = nullptr;
@@ -305,6 +306,8 @@ int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindC
         closedir(dir);
         return error;
     }
+    if (counted)
+        counted(names.entries.size());
     EntryReader first(dirfd(dir), hostDir, quint64(st.st_dev), DosAttribPolicy::Sample);
     std::atomic<bool> stopped = false;
     const auto examine = [&](EntryReader& reader, const FindCallback& callback, size_t from,

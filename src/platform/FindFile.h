@@ -64,8 +64,11 @@ int enumerateDirectory(const QByteArray& hostDir, const FindCallback& callback,
 // entry falls into is unspecified. No short names (they need every name first anyway).
 // Returns 0, ECANCELED when a callback stopped it (the others stop at their next entry), or
 // the errno of opening or reading the directory.
+// counted, when given, hears the number of names read on the calling thread before any entry
+// is examined (the caller may make room for them).
 int enumerateDirectoryInParts(const QByteArray& hostDir, const std::vector<FindCallback>& callbacks,
-                              const FindOptions& options = {});
+                              const FindOptions& options = {},
+                              const std::function<void(size_t)>& counted = {});
 
 // The record of the single entry hostPath (a final symbolic link is not followed), with
 // its stored DOS attributes read whenever the file system can hold them. Returns 0 or the
