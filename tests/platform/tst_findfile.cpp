@@ -169,7 +169,15 @@ private slots:
                 return true;
             });
         }
-        QCOMPARE(enumerateDirectoryInParts(dir, callbacks), 0);
+        // The count comes first, before any entry, and is the number of names.
+        qsizetype counted = -1;
+        QCOMPARE(enumerateDirectoryInParts(dir, callbacks, {},
+                                           [&](size_t n) {
+                                               QVERIFY(found[0].isEmpty());
+                                               counted = qsizetype(n);
+                                           }),
+                 0);
+        QCOMPARE(counted, expected.size());
         QHash<QString, FindRecord> all;
         for (const auto& records : found) {
             for (auto it = records.begin(); it != records.end(); ++it) {
