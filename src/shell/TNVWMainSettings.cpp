@@ -108,12 +108,12 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
 // The look of a file window: columns, style, colours and how items open.
 void TNVWMain::ApplyListView(TOxListView* view, const TListSettings& s) {
     const TOptions& o = Options();
-    // Widths as the design gives them were never sized by the user: they are scaled to the
+    // Widths at their standard values were never sized by the user: they are scaled to the
     // font, and the name column takes what the others leave.
-    const std::array<int, 5> design{TOxListView::kColumnWidths[0], TOxListView::kColumnWidths[1],
-                                    TOxListView::kColumnWidths[2], TOxListView::kColumnWidths[3],
-                                    TOxListView::kColumnWidths[4]};
-    if (s.ColWidths == design)
+    const std::array<int, 5> standard{TOxListView::kColumnWidths[0], TOxListView::kColumnWidths[1],
+                                      TOxListView::kColumnWidths[2], TOxListView::kColumnWidths[3],
+                                      TOxListView::kColumnWidths[4]};
+    if (s.ColWidths == standard)
         view->UseDefaultColumnWidths();
     else
         view->SetColumnWidths(s.ColWidths);

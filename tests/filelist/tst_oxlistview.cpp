@@ -251,7 +251,7 @@ private slots:
 
     // ---- Columns ----
 
-    // The design's widths are for an 8-point font: at any size a date and every caption
+    // The standard widths are for an 8-point font: at any size a date and every caption
     // (with the sort indicator) show whole.
     void defaultWidthsShowADateAndEveryCaption_data() {
         QTest::addColumn<int>("points");

@@ -112,7 +112,7 @@ private slots:
     }
 
     // Stored widths, order and style reach the window and come back when it closes; widths
-    // as the design gives them mean "never sized": the name column fills the window.
+    // at their standard values mean "never sized": the name column fills the window.
     void listSettingsAreAppliedAndCollected() {
         fx->makeFile(QStringLiteral("program/NORVAXE.INI"),
                      "[Window]\r\nViewStyle=2\r\n[List]\r\nColWidth0=150\r\nColWidth1=61\r\n"
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(Options().Lists[0].ColWidths, (std::array<int, 5>{150, 61, 62, 163, 44}));
     }
 
-    void designWidthsLetTheNameColumnFill() {
+    void standardWidthsLetTheNameColumnFill() {
         auto window = start({QStringLiteral("C:\\T")});
         waitListed(window->LV1);
         TOxListView* view = window->LV1View;

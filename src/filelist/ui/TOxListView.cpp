@@ -14,8 +14,8 @@
 
 namespace {
 
-// The design's widths are pixels of an 8-point system font, whose lines are 13 pixels high.
-constexpr qreal kDesignLineHeight = 13.0;
+// The standard widths are pixels of an 8-point system font, whose lines are 13 pixels high.
+constexpr qreal kStandardLineHeight = 13.0;
 
 bool isPermutation(const std::array<int, 5>& order) {
     std::array<bool, 5> seen{};
@@ -221,7 +221,7 @@ void TOxListView::HeaderClicked(int column) {
 
 std::array<int, 5> TOxListView::DefaultColumnWidths() const {
     const QFontMetrics metrics = fontMetrics();
-    const qreal scale = qMax<qreal>(1.0, metrics.height() / kDesignLineHeight);
+    const qreal scale = qMax<qreal>(1.0, metrics.height() / kStandardLineHeight);
     const int cellMargin =
         2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     std::array<int, 5> widths{};
@@ -392,7 +392,7 @@ void TOxListView::ConfigureIconView() {
     const QFontMetrics metrics = FIconView->fontMetrics();
     const int line = metrics.height();
     const int character = metrics.averageCharWidth();
-    const qreal scale = qMax<qreal>(1.0, line / kDesignLineHeight);
+    const qreal scale = qMax<qreal>(1.0, line / kStandardLineHeight);
     const int smallRow = qMax(line, 16) + 4;
     FIconView->setSpacing(0);
     // The large icons' spacing; the thumbnails' spacing falls back to it less 32.

@@ -46,9 +46,9 @@ public:
 
     // ---- Columns ----
 
-    // The column widths of the design, in pixels of its 8-point system font.
+    // The standard column widths, in pixels of an 8-point system font.
     static constexpr int kColumnWidths[5] = {110, 80, 110, 130, 35};
-    // The widths the columns start with: the design's scaled to the font in use, each wide
+    // The widths the columns start with: the standard ones scaled to the font in use, each wide
     // enough for its caption with the sort indicator, the date column for a date.
     std::array<int, 5> DefaultColumnWidths() const;
     // The five widths, by column index.
