@@ -147,25 +147,28 @@ void TDirView::Load(const QString& path) {
     StartLoad();
 }
 
-void TDirView::Reload(bool keepIcons) {
-    if (FLoading) {
-        // The running load may have read the directory before the change that asks for
-        // this reload: it starts again (nothing to keep yet).
+// What Reload and Update do when the list cannot take them as such. During a load the
+// load starts again: it may have read the directory before the change that asks (and a new
+// mask or filter reaches it this way). While suspended the request waits; a virtual folder
+// lists its node again; a list whose path is not valid loads plainly. True when the request
+// was served so.
+bool TDirView::ServedWithoutReading() {
+    if (FLoading)
         Load(FPath);
-        return;
-    }
-    if (!FUpdatesEnabled) {
+    else if (!FUpdatesEnabled)
         FUpdatePending = true;
-        return;
-    }
-    if (FVirtualNode) {
+    else if (FVirtualNode)
         LoadVirtualNode(FVirtualNode);
-        return;
-    }
-    if (!FPathValid) {
+    else if (!FPathValid)
         Load(FPath);
+    else
+        return false;
+    return true;
+}
+
+void TDirView::Reload(bool keepIcons) {
+    if (ServedWithoutReading())
         return;
-    }
     TRestoreState state;
     for (const TFileRec& rec : FItems) {
         if (rec.Focused)
@@ -506,24 +509,10 @@ void TDirView::FocusTopWhenNone() {
 // ---- Update ----
 
 void TDirView::Update() {
-    if (FLoading) {
-        Load(FPath); // a new mask or filter reaches the running load this way
+    if (ServedWithoutReading())
         return;
-    }
-    if (!FUpdatesEnabled) {
-        FUpdatePending = true;
-        return;
-    }
-    if (FVirtualNode) {
-        LoadVirtualNode(FVirtualNode);
-        return;
-    }
     if (FIsRecycleBinView) {
         Reload(true);
-        return;
-    }
-    if (!FPathValid) {
-        Load(FPath);
         return;
     }
     if (FUpdater) {

@@ -315,6 +315,7 @@ private:
     // sorted: the items are in order already (the loader's).
     void FinishLoad(bool sorted = false);
     void ExpectItems(quint64 generation, size_t entries);
+    bool ServedWithoutReading();
     void ClearItems();
     void AppendItems(std::vector<TFileRec>& batch);
     void CountItem(const TFileRec& rec);
