@@ -39,6 +39,20 @@ class TestNavigation : public QObject {
         QTRY_VERIFY(!list->Loading() && !list->UpdatePending() && list->Count() > 0);
     }
 
+    // Both file windows, C:\T\DATA and C:\T\OTHER, each listed.
+    std::unique_ptr<TNVWMain> startBothListed() {
+        auto window = start(
+            {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
+        waitListed(window->LV1);
+        waitShows(window->LV2, QStringLiteral("C:\\T\\OTHER"));
+        return window;
+    }
+
+    static void waitShows(TDirView* list, const QString& path) {
+        QTRY_COMPARE(list->Path(), path);
+        waitListed(list);
+    }
+
     static QStringList selectedNames(const TDirView* list) {
         QStringList names;
         for (int i = 0; i < list->Count(); ++i)
@@ -239,13 +253,9 @@ private slots:
                                   QStringLiteral("\uFEFFbom.txt")};
         for (const QString& name : hostile)
             fx->makeFile(QStringLiteral("c/T/DATA/") + name);
-        auto window = start(
-            {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
+        auto window = startBothListed();
         TDirView* lv1 = window->LV1;
         TDirView* lv2 = window->LV2;
-        waitListed(lv1);
-        QTRY_COMPARE(lv2->Path(), QStringLiteral("C:\\T\\OTHER"));
-        waitListed(lv2);
         TFilterCriteria criteria = lv1->Criteria();
         criteria.SelFileTimeFrom = 100;
         criteria.SelFileSizeTo = 1000;
@@ -306,13 +316,9 @@ private slots:
     // of the swap belong to the other folder.
     void folderChosenDuringASwapSelectsNothing() {
         fx->makeFile(QStringLiteral("c/T/THIRD/x.txt"));
-        auto window = start(
-            {QStringLiteral("/N"), QStringLiteral("C:\\T\\DATA"), QStringLiteral("C:\\T\\OTHER")});
+        auto window = startBothListed();
         TDirView* lv1 = window->LV1;
         TDirView* lv2 = window->LV2;
-        waitListed(lv1);
-        QTRY_COMPARE(lv2->Path(), QStringLiteral("C:\\T\\OTHER"));
-        waitListed(lv2);
         select(lv2, QStringLiteral("x.txt"));
         action(window.get(), "SwapWindows")->trigger();
         QVERIFY(window->TreeView1->SetDirectory(QStringLiteral("C:\\T\\THIRD")));
