@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QObject>
 #include <QSet>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -125,6 +126,15 @@ public:
     void RenameItem(int index, const QString& newName);
     // Index of the item with exactly this name, or -1.
     int IndexOf(const QString& name) const;
+    // After the program made an entry in the list's directory itself (a new file or folder,
+    // a copy): the entry is read from disk and takes its place in the list, whatever the
+    // mask says, so the user sees what was made. Fires OnDirUpdated. The item's index, or -1
+    // when the entry cannot be read (or the list is not a directory of the disk).
+    int AddEntry(const QString& name);
+    // After the program removed entries itself: the items of these names whose entries are
+    // gone from disk leave the list (those still there stay). Fires OnDirUpdated when any
+    // left. The number of items removed.
+    int RemoveGoneEntries(const QStringList& names);
     // Files and directories listed (the ".." entry not counted).
     int FileCount() const { return FFileCount; }
     int DirCount() const { return FDirCount; }

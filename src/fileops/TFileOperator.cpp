@@ -198,6 +198,12 @@ bool TFileOperator::runJob(TFileJob& job, const Run& run, TFileProgress& progres
     return completed;
 }
 
+TFileAnswer TFileOperator::Ask(const TFileQuestion& question) {
+    if (TFileOperationUi* display = ui())
+        return display->Ask(question);
+    return unattendedAnswer(question);
+}
+
 TFileAnswer TFileOperator::askOnUiThread(const TFileQuestion& question) {
     TFileAnswer answer = unattendedAnswer(question);
     QMetaObject::invokeMethod(

@@ -53,6 +53,10 @@ public:
     // Forgets the last run: CanUndo false, the last lists empty.
     void ClearUndo();
 
+    // Asks the engine's user interface a question of the caller's own (on the user-interface
+    // thread), as the engine asks its own; without an interface the unattended answer.
+    TFileAnswer Ask(const TFileQuestion& question);
+
     bool CanUndo() const { return FCanUndo; }
     const QStringList& LastOperandFrom() const { return FLastFrom; }
     const QStringList& LastOperandTo() const { return FLastTo; }

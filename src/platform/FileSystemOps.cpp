@@ -652,6 +652,12 @@ int makeDirectory(const QByteArray& path, EntrySnapshot* snapshot, quint32 mode)
     return snapshot ? lstatSnapshot(path, *snapshot) : 0;
 }
 
+int makeSymlink(const QByteArray& target, const QByteArray& path) {
+    if (!namesEntry(path) || target.isEmpty() || target.contains('\0'))
+        return EINVAL;
+    return ::symlink(target.constData(), path.constData()) == 0 ? 0 : errno;
+}
+
 int removeEntry(const QByteArray& path, const EntrySnapshot& expected) {
     if (!namesEntry(path))
         return EINVAL;

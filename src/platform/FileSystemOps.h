@@ -91,6 +91,10 @@ int renameReplace(const QByteArray& from, const QByteArray& to, const EntrySnaps
 // Creates a directory with mode (0777 by default) less the umask; EEXIST when the name is
 // taken. snapshot (when given) receives what was created.
 int makeDirectory(const QByteArray& path, EntrySnapshot* snapshot = nullptr, quint32 mode = 0777);
+
+// Creates a symbolic link at path that points to target (stored as given); EEXIST when the
+// name is taken, whatever stands there.
+int makeSymlink(const QByteArray& target, const QByteArray& path);
 // Removes one file, link or empty directory, while it is still the version expected (ESTALE
 // otherwise; ENOTEMPTY for a directory that holds anything).
 int removeEntry(const QByteArray& path, const EntrySnapshot& expected);

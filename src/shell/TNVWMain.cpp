@@ -4,6 +4,8 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/TFileOperator.h"
+#include "fileops/ui/TFileOperationDialogs.h"
 #include "platform/Automation.h"
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
@@ -17,6 +19,7 @@
 #include "shell/StartupFiles.h"
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
+#include "shell/TFileCommands.h"
 #include "shell/TFileWindowBar.h"
 #include "shell/TGotoCommands.h"
 #include "shell/THistoryCommands.h"
@@ -98,12 +101,16 @@ TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash, const QString
 
 TNVWMain::~TNVWMain() {
     FormDestroy();
+    TFileOperator::SetDefaultUi(nullptr);
 }
 
 // ---- Start-up ----
 
 void TNVWMain::FormCreate() {
     FSearchPath = qgetenv("PATH");
+    // Every file engine of the window asks and shows its progress through these dialogs.
+    FFileOperationDialogs = new TFileOperationDialogs(this, this);
+    TFileOperator::SetDefaultUi(FFileOperationDialogs);
     CreateControls();
     InstallApplicationHooks();
     if (platform::findProgram(platform::commandInterpreter()).isEmpty()) {
@@ -180,6 +187,7 @@ void TNVWMain::CreateCommands() {
     statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
+    FFileCommands = new TFileCommands(*this, *FActions, this);
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {
@@ -230,6 +238,7 @@ void TNVWMain::ConnectTreeFolderChanges() {
     TTreeFolderOperator* ops = TreeView1->FolderOperator();
     connect(ops, &TTreeFolderOperator::FolderRenamed, this,
             [this, inside](const QString& oldPath, const QString& newPath) {
+                FFileCommands->SetLastFileOperator(&TreeView1->FolderOperator()->FileOperator());
                 TDirView* other = OtherList();
                 if (SecondFileWinShown() && inside(other->Path(), oldPath))
                     other->SetPath(newPath + other->Path().mid(oldPath.size()));
@@ -239,6 +248,7 @@ void TNVWMain::ConnectTreeFolderChanges() {
     // catch up at once rather than when their monitors report.
     connect(ops, &TTreeFolderOperator::FilesDropped, this,
             [this](const QString& target, const QStringList& from, bool moved) {
+                FFileCommands->SetLastFileOperator(&TreeView1->FolderOperator()->FileOperator());
                 for (TDirView* list : {LV1, LV2}) {
                     const QString path = list->Path();
                     bool shows = path.compare(target, Qt::CaseSensitive) == 0;
@@ -317,6 +327,11 @@ void TNVWMain::ConnectListViews() {
         // A renamed folder: the tree reads the list's folder again.
         connect(ViewOf(list), &TOxListView::OnEndRename, this,
                 [this, list](const QString&, const QString& newName) {
+                    FFileCommands->SetLastFileOperator(ViewOf(list)->FileOperator());
+                    // The other window on the same drive may show the renamed entry too.
+                    TDirView* other = list == LV1 ? LV2 : LV1;
+                    if (SecondFileWinShown() && other->Path().left(2) == list->Path().left(2))
+                        other->Update();
                     const int row = list->IndexOf(newName);
                     if (row < 0 || !list->Item(row).IsDirectory)
                         return;

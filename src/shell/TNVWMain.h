@@ -16,6 +16,8 @@ class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
 class TActionRegistry;
+class TFileCommands;
+class TFileOperationDialogs;
 class TFileWindowBar;
 class THistoryCommands;
 class TWindowCommands;
@@ -224,6 +226,8 @@ private:
     THistoryCommands* FHistoryCommands = nullptr;
     TFileWindowBar* FBars[2] = {};
     TWindowCommands* FWindowCommands = nullptr;
+    TFileCommands* FFileCommands = nullptr;
+    TFileOperationDialogs* FFileOperationDialogs = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

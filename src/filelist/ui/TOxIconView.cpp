@@ -38,7 +38,7 @@ void TOxIconView::focusInEvent(QFocusEvent* event) {
 }
 
 bool TOxIconView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
-    if (trigger != NoEditTriggers && CanEdit && !CanEdit(index))
+    if (trigger != NoEditTriggers && CanEdit && !CanEdit(index, trigger))
         return false;
     const bool wasEditing = state() == EditingState;
     if (!QListView::edit(index, trigger, event))

@@ -19,7 +19,7 @@ public:
     std::function<bool(QKeyEvent*)> KeyHook;
     std::function<void(QMouseEvent*)> ReleaseHook;
     // Whether an editor may open on the index; called before it opens, EditStarted after.
-    std::function<bool(const QModelIndex&)> CanEdit;
+    std::function<bool(const QModelIndex&, EditTrigger)> CanEdit;
     std::function<void(const QModelIndex&)> EditStarted;
 
 protected:

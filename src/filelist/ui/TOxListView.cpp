@@ -2,6 +2,7 @@
 
 #include "filelist/TDirView.h"
 #include "filelist/TDirViewModel.h"
+#include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxHeaderView.h"
 #include "filelist/ui/TOxIconView.h"
 #include "fileops/TFileOperator.h"
@@ -52,7 +53,7 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     // The list sorts itself on a header click (HeaderClicked), not through Qt's sorting,
     // which would also make the sections unclickable when switched off.
     FHeader->setSectionsClickable(true);
@@ -60,6 +61,7 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     setItemDelegate(FReportDelegate);
     ConnectDelegate(FReportDelegate);
     FOperator = new TFileOperator(this);
+    FFileOps = new TListFileOperator(*this, this);
     CreateIconView();
     connect(FHeader, &QHeaderView::sectionClicked, this, &TOxListView::HeaderClicked);
     connect(FHeader, &QHeaderView::sectionResized, this, &TOxListView::SectionResized);
@@ -89,7 +91,9 @@ void TOxListView::CreateIconView() {
     ConnectDelegate(FIconDelegate);
     FIconView->KeyHook = [this](QKeyEvent* event) { return HandleKey(event); };
     FIconView->ReleaseHook = [this](QMouseEvent* event) { HandleRelease(event); };
-    FIconView->CanEdit = [this](const QModelIndex& index) { return MayEdit(index); };
+    FIconView->CanEdit = [this](const QModelIndex& index, EditTrigger trigger) {
+        return MayEdit(index) && UserMayEdit(trigger);
+    };
     FIconView->EditStarted = [this](const QModelIndex& index) { EditStarted(index); };
     connect(FIconView, &QAbstractItemView::doubleClicked, this, &TOxListView::DoubleClicked);
     FIconView->hide();

@@ -6,11 +6,13 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class TDirView;
 class TDirViewModel;
 class TFileOperator;
+class TListFileOperator;
 class TOxHeaderView;
 class TOxIconView;
 
@@ -105,8 +107,15 @@ public:
     bool CanRename(int row) const;
     // Opens the editor on the focused item when it may be renamed.
     void StartRename();
+    // A name is being edited (in either style), a failed rename's reopened editor included.
+    bool IsEditing() const { return FRename.has_value(); }
     // The engine this list renames through; its last run can be undone.
     TFileOperator* FileOperator() const { return FOperator; }
+    // New files and folders, deleting and duplicating the selection, undo.
+    TListFileOperator* FileOps() const { return FFileOps; }
+    // Asked before a label edit that the user starts with a key or a click (not one a
+    // command starts): false keeps the editor closed. Unset, every such edit may begin.
+    void SetEditGate(std::function<bool()> gate) { FEditGate = std::move(gate); }
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
@@ -175,6 +184,8 @@ private:
     void ListLoaded();
 
     bool HandleKey(QKeyEvent* event);
+    // A key or click of the user may open an editor (the edit gate); a command always may.
+    bool UserMayEdit(EditTrigger trigger) const;
     void HandleRelease(QMouseEvent* event);
     void EnterPressed();
     void ExecFile();
@@ -197,6 +208,8 @@ private:
     TOxItemDelegate* FReportDelegate = nullptr;
     TOxItemDelegate* FIconDelegate = nullptr;
     TFileOperator* FOperator = nullptr;
+    TListFileOperator* FFileOps = nullptr;
+    std::function<bool()> FEditGate;
     TListPresentation FPresentation;
     int FViewStyle = vsxReport;
     bool FTakingSelection = false;

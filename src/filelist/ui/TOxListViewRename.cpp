@@ -32,12 +32,23 @@ bool TOxListView::MayEdit(const QModelIndex& index) const {
     return CanRename(index.row());
 }
 
+bool TOxListView::UserMayEdit(EditTrigger trigger) const {
+    // A click renames only the one selected item; a click into a larger selection selects
+    // that item alone.
+    if (trigger == SelectedClicked && (!FView || FView->SelCount() != 1))
+        return false;
+    const bool byUser = trigger == EditKeyPressed || trigger == SelectedClicked;
+    return !byUser || !FEditGate || FEditGate();
+}
+
 bool TOxListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     // Only the name is edited; a click on another cell of a selected row opens nothing.
     if (trigger == SelectedClicked && index.column() != 0)
         return false;
     const QModelIndex name = index.isValid() ? index.sibling(index.row(), 0) : index;
     if (trigger != NoEditTriggers && !MayEdit(name))
+        return false;
+    if (!UserMayEdit(trigger))
         return false;
     const bool wasEditing = state() == EditingState;
     if (!QTreeView::edit(name, trigger, event))

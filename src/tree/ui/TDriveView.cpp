@@ -101,7 +101,7 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
     setModel(FModel);
     setHeaderHidden(true);
     setItemDelegate(new TDriveViewDelegate(this));
-    setEditTriggers(EditKeyPressed);
+    setEditTriggers(EditKeyPressed | SelectedClicked);
     setSelectionMode(SingleSelection);
     setExpandsOnDoubleClick(true);
     setDragEnabled(true);
@@ -286,6 +286,37 @@ void TDriveView::dropEvent(QDropEvent* event) {
         if (TTreeNode* node = FModel->FindLoadedNode(targetPath))
             FFolderOperator->DropFiles(from, node, effect == Qt::MoveAction, identities);
     });
+}
+
+bool TDriveView::StartEdit(TTreeNode* node) {
+    if (!node || !FModel->CanEditLabel(node))
+        return false;
+    // Edited where it stands: the selection, and with it the list, stays where it is. The
+    // view's current row follows the editor meanwhile and returns when it closes.
+    const QModelIndex index = FModel->IndexOf(node);
+    scrollTo(index);
+    QScopedValueRollback guard(FSyncing, FSyncing + 1);
+    FEditingUnselected =
+        QTreeView::edit(index, AllEditTriggers, nullptr) && state() == EditingState;
+    return FEditingUnselected;
+}
+
+void TDriveView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTreeView::closeEditor(editor, hint);
+    if (!std::exchange(FEditingUnselected, false))
+        return;
+    if (TTreeNode* selected = FModel->Selected()) {
+        QScopedValueRollback guard(FSyncing, FSyncing + 1);
+        selectionModel()->setCurrentIndex(FModel->IndexOf(selected),
+                                          QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+bool TDriveView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool byUser = trigger == EditKeyPressed || trigger == SelectedClicked;
+    if (byUser && FEditGate && !FEditGate())
+        return false;
+    return QTreeView::edit(index, trigger, event);
 }
 
 QString TDriveView::TakePendingEditText() {

@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QTreeView>
 
+#include <functional>
+
 class TDriveInfo;
 class TDriveTreeModel;
 class TTreeFolderOperator;
@@ -66,6 +68,14 @@ public:
     // "... kann nicht umbenannt werden: " with the name (OK and Abbrechen); OK opens the
     // editor again with the text.
     void EditLabel(TTreeNode* node, const QString& text);
+    // Opens the label editor on node where it stands, without selecting it (a command's
+    // edit: the edit gate is not asked); false when the model allows no edit there.
+    bool StartEdit(TTreeNode* node);
+    // A label editor is open.
+    bool IsEditing() const { return state() == EditingState; }
+    // Asked before a label edit that the user starts with a key or a click: false keeps the
+    // editor closed. Unset, every such edit may begin.
+    void SetEditGate(std::function<bool()> gate) { FEditGate = std::move(gate); }
     // The text the next label editor starts with instead of the name on disk (once).
     QString TakePendingEditText();
 
@@ -97,6 +107,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    using QTreeView::edit;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
 
 private:
     void ModelExpansionChanged(const QModelIndex& index, bool expanded);
@@ -112,6 +125,9 @@ private:
     TTreeWatcher* FWatcher;
     TTreeFolderOperator* FFolderOperator;
     QString FPendingEditText;
+    std::function<bool()> FEditGate;
+    // A command's editor is open on a node that is not the selected one.
+    bool FEditingUnselected = false;
     int FDDOption = 1;
     // While a drag of this tree runs: the folder dragged and its identity.
     QStringList FDragged;

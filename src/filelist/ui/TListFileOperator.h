@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class TDirView;
+class TFileOperator;
+class TOxListView;
+
+// What a file list does to the entries of its folder on the user's command: make a new file
+// or folder, delete the selection, duplicate it, and undo the list engine's last run. The
+// list's change monitor is held while the list makes a change itself, and the list takes the
+// change at once instead of hearing it back. Deletions and copies run through the list's
+// own file engine, each entry named by the identity it had when the command started, so an
+// entry put at that name meanwhile is left alone.
+class TListFileOperator : public QObject {
+    Q_OBJECT
+
+public:
+    // view must outlive the operator; its engine is the list's file engine.
+    explicit TListFileOperator(TOxListView& view, QObject* parent = nullptr);
+
+    // Makes an empty file (exclusively: never one that appeared meanwhile) or a folder named
+    // name in the list's folder; the new item is then the only selected one, focused and in
+    // view. False with the system error code in the thread's last error (183 when the name
+    // is taken).
+    bool CreateFile(const QString& name);
+    bool CreateDirectory(const QString& name);
+
+    // Deletes the selected items: into the recycle bin with allowUndo (what the bin cannot
+    // take is asked about with WantNukeWarning, else refused, never deleted for good
+    // silently), for good otherwise; in a recycle-bin view they are purged from the bin.
+    // Asks first when ConfirmDelete. The items whose entries went leave the list, and the
+    // focus stays at the old place. True when everything was deleted and nothing skipped.
+    // A list that does not show a folder of the disk refuses with the error beep.
+    bool DeleteSelection(bool allowUndo);
+    // Whether a folder is among the selected items.
+    bool SelectionHasDirectory() const;
+
+    // Copies the selected items into the list's own folder under new names ("Kopie von
+    // ..."); the copies become the selection. The row of the copy when one item was
+    // duplicated, else -1; *ok tells whether the run succeeded.
+    int Duplicate(bool* ok);
+
+    // Undoes the list engine's last undoable run and reads the folder again.
+    bool UndoCopyMove();
+
+    bool ConfirmDelete() const { return FConfirmDelete; }
+    void SetConfirmDelete(bool value) { FConfirmDelete = value; }
+    bool WantNukeWarning() const { return FWantNukeWarning; }
+    void SetWantNukeWarning(bool value) { FWantNukeWarning = value; }
+
+    // Makes row the only selected item, focused and in view.
+    void SelectOnly(int row);
+
+private:
+    class WatchHold;
+
+    bool Create(const QString& name, bool directory);
+    bool PurgeFromRecycleBin(const QList<int>& rows);
+    QList<int> SelectedRows() const;
+    QString FullPath(const QString& name) const;
+    TDirView& List() const;
+
+    TOxListView& FView;
+    bool FConfirmDelete = true;
+    bool FWantNukeWarning = true;
+};
