@@ -68,13 +68,13 @@ class TestFileCommands : public QObject {
         QCOMPARE(list->SelCount(), int(names.size()));
     }
     QStringList trashedNames() const {
-        QStringList names = QDir(fx->path(QStringLiteral("home/Trash/files")))
+        QStringList names = QDir(fx->path(QStringLiteral("c/home/Trash/files")))
                                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         names.sort();
         return names;
     }
     QStringList infoFiles() const {
-        return QDir(fx->path(QStringLiteral("home/Trash/info"))).entryList(QDir::Files);
+        return QDir(fx->path(QStringLiteral("c/home/Trash/info"))).entryList(QDir::Files);
     }
 
 private slots:
@@ -84,9 +84,10 @@ private slots:
                                             "[F]\nPath=short\nType=fixed\nMaxNameLen=12\n");
         QDir().mkpath(fx->path(QStringLiteral("stick")));
         QDir().mkpath(fx->path(QStringLiteral("short/T")));
-        QDir().mkpath(fx->path(QStringLiteral("home")));
-        qputenv("HOME", fx->hostPath(QStringLiteral("home")));
-        qputenv("XDG_DATA_HOME", fx->hostPath(QStringLiteral("home")));
+        // The home, and with it the recycle bin, on C:, so that C:\RECYCLED shows it.
+        QDir().mkpath(fx->path(QStringLiteral("c/home")));
+        qputenv("HOME", fx->hostPath(QStringLiteral("c/home")));
+        qputenv("XDG_DATA_HOME", fx->hostPath(QStringLiteral("c/home")));
         fx->makeFile(QStringLiteral("c/T/a.txt"), "alpha");
         fx->makeFile(QStringLiteral("c/T/b.txt"), "beta");
         fx->makeFile(QStringLiteral("c/T/Sub/inner.txt"));
@@ -180,6 +181,29 @@ private slots:
         QCOMPARE(window->LV1->IndexOf(QStringLiteral("a.txt")), -1);
         QCOMPARE(window->LV1->IndexOf(QStringLiteral("b.txt")), -1);
         QVERIFY(window->LV1->FocusedIndex() >= 0);
+    }
+
+    // In the recycle bin's view Del purges the item and its description, after the question.
+    void deleteInTheRecycleBinPurges() {
+        start(QStringLiteral("C:\\T"));
+        window->LV1View->setFocus();
+        selectOnly({QStringLiteral("a.txt")});
+        run("DeleteObject");
+        QCOMPARE(trashedNames(), QStringList{QStringLiteral("a.txt")});
+        window->LV1->SetPath(QStringLiteral("C:\\RECYCLED"));
+        waitListed(window->LV1);
+        QVERIFY(window->LV1->IsRecycleBinView());
+        int row = -1;
+        for (int i = 0; i < window->LV1->Count(); ++i)
+            if (window->LV1->Item(i).DisplayName == QStringLiteral("a.txt"))
+                row = i;
+        QVERIFY(row >= 0);
+        selectOnly({window->LV1->Item(row).Name});
+        run("DeleteObject");
+        QVERIFY2(log().contains(QStringLiteral("löschen möchten?")), qPrintable(log()));
+        QVERIFY(trashedNames().isEmpty());
+        QVERIFY(infoFiles().isEmpty());
+        QCOMPARE(window->LV1->Count(), 1); // the ".." entry
     }
 
     // Shift+Del deletes for good after the engine's question, hostile names included; on a
