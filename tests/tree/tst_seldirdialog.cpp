@@ -6,6 +6,7 @@
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TOxDriveComboBox.h"
 #include "tree/ui/TSelDirDialog.h"
 #include "tree/ui/TTreeFolderOperator.h"
 
@@ -142,8 +143,7 @@ private slots:
         QCOMPARE(dialog->Directory(), expected);
         QCOMPARE(tree()->currentIndex(), model()->IndexOf(model()->Selected()));
         QVERIFY(dialog->findChild<QLabel*>("CurrentDir")->toolTip() == expected);
-        QCOMPARE(dialog->findChild<QComboBox*>("DriveCombo")->currentData().toString(),
-                 expected.left(1));
+        QCOMPARE(dialog->DriveCombo()->Drive(), expected.at(0));
         QVERIFY(tree()->hasFocus());
     }
 
@@ -530,6 +530,69 @@ private slots:
                                                     : widget->accessibleName(),
                  name);
         QCOMPARE(dialog->windowTitle(), QString::fromUtf8("Verzeichnis auswählen"));
+    }
+
+    void driveComboAndTreeFollowEachOther() {
+        show();
+        select("C:\\U");
+        TOxDriveComboBox* combo = dialog->DriveCombo();
+        QCOMPARE(combo->Drive(), QChar(u'C'));
+        emit combo->activated(combo->IndexOfDrive(u'D'));
+        QCOMPARE(dialog->Directory(), QStringLiteral("D:\\"));
+        select("C:\\T");
+        QCOMPARE(combo->Drive(), QChar(u'C'));
+    }
+
+    void takesOverTheOtherTreesSettingsAndNodesButNotItsMonitors() {
+        TDriveView main(*info, DriveMap::instance());
+        TDriveTreeModel* from = main.Model();
+        from->RefreshDrives(false, dsDisplayName);
+        from->SetVolDisplayStyle(doLongPrettyName);
+        from->SetDimmHiddenDirs(true);
+        from->SetFileNameDisplay(nndCap);
+        from->SetShowNetwork(true);
+        from->SetAutoExpandDir(false);
+        main.Watcher()->SetChangeInterval(2500);
+        main.Watcher()->SetNoCheckDrives("D");
+        main.Watcher()->SetWatchDirectory(true);
+        main.FolderOperator()->SetConfirmDelete(false);
+        main.FolderOperator()->SetWantNukeWarning(false);
+        main.FolderOperator()->SetConfirmOverwrite(false);
+        main.SetCompressedColor(Qt::red);
+        main.SetDDOption(2);
+        main.setAutoExpandDelay(700);
+        QFont font = main.font();
+        font.setPointSize(font.pointSize() + 3);
+        main.setFont(font);
+        main.SetDirectory("C:\\T\\old");
+        QVERIFY(main.Watcher()->WatchThreadActive(u'C'));
+
+        dialog->TakeOverTree(main);
+        TDriveTreeModel* to = model();
+        QCOMPARE(to->VolDisplayStyle(), doLongPrettyName);
+        QVERIFY(to->DimmHiddenDirs());
+        QCOMPARE(to->FileNameDisplay(), nndCap);
+        QVERIFY(to->ShowNetwork());
+        QVERIFY(!to->AutoExpandDir());
+        QCOMPARE(tree()->Watcher()->ChangeInterval(), 2500);
+        QCOMPARE(tree()->Watcher()->NoCheckDrives(), QStringLiteral("D"));
+        QVERIFY(!tree()->FolderOperator()->ConfirmDelete());
+        QVERIFY(!tree()->FolderOperator()->WantNukeWarning());
+        QVERIFY(!tree()->FolderOperator()->ConfirmOverwrite());
+        QCOMPARE(tree()->CompressedColor(), QColor(Qt::red));
+        QCOMPARE(tree()->DDOption(), 2);
+        QCOMPARE(tree()->autoExpandDelay(), 700);
+        QCOMPARE(tree()->font(), font);
+        QVERIFY(dialog->DriveCombo()->ShowNetwork());
+        // The nodes and the selection are the dialog's own; nothing is watched.
+        QCOMPARE(dialog->Directory(), QStringLiteral("C:\\T\\old"));
+        QVERIFY(to->DriveRoot(u'C') != from->DriveRoot(u'C'));
+        QVERIFY(to->FindLoadedNode("C:\\T\\old"));
+        QVERIFY(!tree()->Watcher()->WatchDirectory());
+        QVERIFY(!tree()->Watcher()->WatchThreadActive(u'C'));
+        show();
+        QVERIFY(!tree()->Watcher()->WatchThreadActive(u'C'));
+        QCOMPARE(dialog->Directory(), QStringLiteral("C:\\T\\old"));
     }
 
     void menusHoldTheirCommands() {

@@ -11,11 +11,11 @@
 #include "tree/TTreeNode.h"
 #include "tree/TTreeWatcher.h"
 #include "tree/ui/TDriveView.h"
+#include "tree/ui/TOxDriveComboBox.h"
 #include "tree/ui/TTreeFolderOperator.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGridLayout>
@@ -187,10 +187,10 @@ void TSelDirDialog::CreateMenus() {
 }
 
 void TSelDirDialog::CreateControls() {
-    FDriveCombo = new QComboBox(this);
+    FDriveCombo = new TOxDriveComboBox(FInfo, this);
     FDriveCombo->setObjectName(QStringLiteral("DriveCombo"));
     FDriveCombo->setAccessibleName(QStringLiteral("Laufwerk"));
-    connect(FDriveCombo, &QComboBox::activated, this, &TSelDirDialog::DriveComboActivated);
+    FDriveCombo->SetDriveView(FDriveView);
     const auto toolButton = [this](const QString& name, QAction* action) {
         auto* button = new QToolButton(this);
         button->setObjectName(name);
@@ -286,8 +286,9 @@ void TSelDirDialog::TakeOverTree(const TDriveView& other) {
     ops->SetConfirmDelete(other.FolderOperator()->ConfirmDelete());
     ops->SetWantNukeWarning(other.FolderOperator()->WantNukeWarning());
     ops->SetConfirmOverwrite(other.FolderOperator()->ConfirmOverwrite());
+    FDriveCombo->SetShowNetwork(from->ShowNetwork());
     FDriveView->CloneFrom(other);
-    FillDriveCombo();
+    SelectionChanged();
 }
 
 void TSelDirDialog::SetBookmarks(const QList<QPair<QString, QString>>& bookmarks) {
@@ -332,7 +333,7 @@ void TSelDirDialog::PrepareFirstShow() {
     TDriveTreeModel* model = FDriveView->Model();
     // The drives are read before anything can be selected on them.
     model->RefreshDrives(false, dsDisplayName | TDriveTreeModel::kIncludeFloppies);
-    FillDriveCombo();
+    FDriveCombo->BuildList();
     if (Directory().isEmpty()) {
         const QString current = platform::toWindowsPath(QFile::encodeName(QDir::currentPath()));
         if (!current.isEmpty())
@@ -367,12 +368,9 @@ void TSelDirDialog::SelectionChanged() {
     const TTreeNode* node = FDriveView->Model()->Selected();
     FSelectDir->setEnabled(IsRealFolder(node));
     static_cast<TPathLabel*>(FCurrentDir)->SetPath(Directory());
-    if (node) {
-        const QChar drive = FDriveView->Model()->GetDrive(node);
-        const int item = FDriveCombo->findData(QString(drive));
-        if (item >= 0)
-            FDriveCombo->setCurrentIndex(item);
-    }
+    // A selection taken over from another tree came without a change signal.
+    if (node)
+        FDriveCombo->SetDrive(FDriveView->Model()->GetDrive(node));
 }
 
 TTreeNode* TSelDirDialog::CommandNode() {
@@ -457,7 +455,7 @@ void TSelDirDialog::RefreshDisplayExecute() {
     TDriveTreeModel* model = FDriveView->Model();
     model->RefreshDrives(true,
                          dsImageIndex | dsSize | dsDisplayName | TDriveTreeModel::kIncludeFloppies);
-    FillDriveCombo();
+    FDriveCombo->BuildList();
     // The branch from the selection's parent on, so that a selection gone from the disk
     // gives way to what is left of its path.
     if (TTreeNode* node = model->Selected())
@@ -535,26 +533,4 @@ void TSelDirDialog::OpenBookmark(int index) {
         return;
     }
     FDriveView->SelectNode(node);
-}
-
-// ---- Drive combo ----
-
-void TSelDirDialog::FillDriveCombo() {
-    TDriveTreeModel* model = FDriveView->Model();
-    FDriveCombo->clear();
-    for (char16_t c = u'A'; c <= u'Z'; ++c) {
-        const QChar drive(c);
-        if (!model->DriveRoot(drive))
-            continue;
-        FDriveCombo->addItem(FInfo.VolumeName(drive, model->VolDisplayStyle()), QString(drive));
-    }
-    SelectionChanged();
-}
-
-void TSelDirDialog::DriveComboActivated(int index) {
-    const QString drive = FDriveCombo->itemData(index).toString();
-    if (drive.isEmpty())
-        return;
-    FDriveView->Model()->SelectDrive(drive.at(0));
-    FDriveView->setFocus();
 }

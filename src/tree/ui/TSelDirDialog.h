@@ -9,7 +9,6 @@
 
 class QAction;
 class QCheckBox;
-class QComboBox;
 class QGridLayout;
 class QLabel;
 class QMenu;
@@ -17,6 +16,7 @@ class QPushButton;
 class QToolButton;
 class TDriveInfo;
 class TDriveView;
+class TOxDriveComboBox;
 struct TTreeNode;
 
 namespace platform {
@@ -65,6 +65,8 @@ public:
     bool Execute();
 
     TDriveView* DriveView() const { return FDriveView; }
+    // Linked to DriveView: it follows the tree's drive and switches the tree.
+    TOxDriveComboBox* DriveCombo() const { return FDriveCombo; }
     // Hidden by default; callers caption, set and show them.
     QCheckBox* ChkCustom1() const { return FChkCustom1; }
     QCheckBox* ChkCustom2() const { return FChkCustom2; }
@@ -75,8 +77,9 @@ public:
     // Takes over the other tree's display settings (font, change interval, drives not to
     // check, volume names, confirmations, dimming, letter case, compressed colour, network,
     // the message box on drive checks, auto-expansion, the drop effect and the hover delay)
-    // and then its nodes, drive status and selection (CloneFrom). The other tree's change
-    // monitors are not taken over: this tree watches nothing.
+    // and then its nodes, drive status and selection (CloneFrom); the drive combo lists the
+    // network when the tree shows it. The other tree's change monitors are not taken over:
+    // this tree watches nothing.
     void TakeOverTree(const TDriveView& other);
 
     // The bookmarks as pairs of directory and caption, in their order; a caption "-" is a
@@ -130,14 +133,10 @@ private:
     bool IsRealFolder(const TTreeNode* node) const;
     void ReportNewDirFailure(const QString& name, quint32 code);
     int ShowMessage(const QString& text, int helpContext);
-    // The drive combo until the drive combo box of its own takes its place: the tree's
-    // drives by letter, following the tree and switching it.
-    void FillDriveCombo();
-    void DriveComboActivated(int index);
 
     TDriveInfo& FInfo;
     TDriveView* FDriveView = nullptr;
-    QComboBox* FDriveCombo = nullptr;
+    TOxDriveComboBox* FDriveCombo = nullptr;
     QLabel* FCurrentDir = nullptr;
     QToolButton* FBtnNewDir = nullptr;
     QToolButton* FBtnDeleteDir = nullptr;
