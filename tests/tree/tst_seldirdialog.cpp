@@ -135,10 +135,9 @@ private slots:
         QFETCH(QString, expected);
         if (!workingDir.isEmpty())
             QVERIFY(QDir::setCurrent(fx->path(workingDir)));
-        if (!preset.isEmpty()) {
-            model()->RefreshDrives(false, dsDisplayName);
+        // Set before the first show, when the tree has read no drives yet.
+        if (!preset.isEmpty())
             dialog->SetDirectory(preset);
-        }
         show();
         QCOMPARE(dialog->Directory(), expected);
         QCOMPARE(tree()->currentIndex(), model()->IndexOf(model()->Selected()));
@@ -232,7 +231,6 @@ private slots:
     void executeSaysWhetherAFolderWasChosen() {
         QFETCH(QString, button);
         QFETCH(bool, chosen);
-        model()->RefreshDrives(false, dsDisplayName);
         dialog->SetDirectory("C:\\U");
         QTimer::singleShot(0, dialog.get(),
                            [&] { dialog->findChild<QPushButton*>(button)->click(); });

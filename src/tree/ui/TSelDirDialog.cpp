@@ -252,6 +252,10 @@ QString TSelDirDialog::Directory() const {
 }
 
 void TSelDirDialog::SetDirectory(const QString& path) {
+    // Before the first show a tree that took over nothing has no drives yet.
+    if (FDriveView->Model()->rowCount() == 0)
+        FDriveView->Model()->RefreshDrives(false,
+                                           dsDisplayName | TDriveTreeModel::kIncludeFloppies);
     try {
         FDriveView->SetDirectory(path);
     } catch (const ENorvaneError&) {

@@ -59,7 +59,8 @@ public:
 
     // The selected folder as a path (GetDirFullPath); empty when nothing is selected.
     QString Directory() const;
-    // Selects the folder's node, or that of its deepest existing ancestor.
+    // Selects the folder's node, or that of its deepest existing ancestor; reads the drives
+    // first when the tree has none yet.
     void SetDirectory(const QString& path);
     // Shows the dialog modally; true when it closed with OK and a folder selected.
     bool Execute();
