@@ -26,6 +26,9 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 
 namespace {
@@ -176,6 +179,38 @@ private slots:
         const QString host = parent.startsWith(u'C') ? "c/T/" : "d/X/";
         QVERIFY(onDisk(host + first));
         QVERIFY(onDisk(host + second));
+        QVERIFY(log().isEmpty());
+    }
+
+    void newFolderBelowHostileNames_data() {
+        QTest::addColumn<QByteArray>("host");
+        QTest::newRow("dots only") << QByteArray("...");
+        QTest::newRow("trailing dot") << QByteArray("a.");
+        QTest::newRow("reserved character") << QByteArray("a?b");
+        QTest::newRow("emoji") << QByteArray("\xf0\x9f\x93\x81");
+        QTest::newRow("byte order mark") << QByteArray("\xef\xbb\xbf"
+                                                       "bom");
+        QTest::newRow("line feed") << QByteArray("zeile\nzwei");
+        QTest::newRow("not UTF-8") << QByteArray("bad\xff");
+    }
+    void newFolderBelowHostileNames() {
+        QFETCH(QByteArray, host);
+        const QByteArray hostDir = fx->hostPath("c") + '/' + host;
+        QCOMPARE(::mkdir(hostDir.constData(), 0755), 0);
+        const auto removeDir = qScopeGuard([&] {
+            ::rmdir((hostDir + "/Neues Verzeichnis").constData());
+            ::rmdir(hostDir.constData());
+        });
+        const QString path = QStringLiteral("C:\\") + hostNameToWindows(host);
+        show();
+        select(path);
+        QCOMPARE(dialog->findChild<QLabel*>("CurrentDir")->toolTip(), path);
+        QVERIFY(action("SelectDir")->isEnabled());
+        QTest::keyClick(tree(), Qt::Key_Insert);
+        QCOMPARE(dialog->Directory(), path + QStringLiteral("\\Neues Verzeichnis"));
+        QCOMPARE(::access((hostDir + "/Neues Verzeichnis").constData(), F_OK), 0);
+        QTest::keyClick(editor(), Qt::Key_Escape);
+        QTRY_VERIFY(!dialog->IsEditing());
         QVERIFY(log().isEmpty());
     }
 
