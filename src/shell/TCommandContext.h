@@ -2,11 +2,15 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 class TDirHistory;
 class TDirView;
 class TDriveView;
 class TOxListView;
+class TSelDirDialog;
 
 // What the main window tells its command classes: the active and the other file window, the
 // tree, the focus, and the few services of the window a command needs. The command classes
@@ -37,6 +41,11 @@ public:
     // The window's message box (kind, help context and buttons as platform::showMessageBox).
     virtual int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) = 0;
     virtual void RefreshStatusBar(bool rereadRemote = true) = 0;
+    // The folder choice dialog over the window, prepared as for every use (TFolderChooser):
+    // the chosen folder, or nothing when cancelled.
+    virtual std::optional<QString>
+    ChooseFolder(const QString& caption, const QString& start, int helpContext,
+                 const std::function<void(TSelDirDialog&)>& adjust = {}) = 0;
     // The update timer stops while a command rearranges both lists, and runs again after.
     virtual void StopUpdateTimer() = 0;
     virtual void StartUpdateTimer() = 0;

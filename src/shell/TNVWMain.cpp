@@ -21,6 +21,7 @@
 #include "shell/TActionRegistry.h"
 #include "shell/TFileCommands.h"
 #include "shell/TFileWindowBar.h"
+#include "shell/TFolderChooser.h"
 #include "shell/TGotoCommands.h"
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
@@ -539,6 +540,12 @@ void TNVWMain::ShowStartFile() {
 
 int TNVWMain::ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) {
     return platform::showMessageBox(text, kind, helpContext, buttons, this);
+}
+
+std::optional<QString> TNVWMain::ChooseFolder(const QString& caption, const QString& start,
+                                              int helpContext,
+                                              const std::function<void(TSelDirDialog&)>& adjust) {
+    return TFolderChooser(*this, *TreeView1).ChooseFolder(caption, start, helpContext, adjust);
 }
 
 void TNVWMain::ShowException(const std::exception& e) {

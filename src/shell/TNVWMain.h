@@ -103,6 +103,10 @@ public:
     // Refreshes the three panels; the drive's sizes are read anew, on a network drive only
     // when rereadRemote is set.
     void RefreshStatusBar(bool rereadRemote = true) override;
+    // Through TFolderChooser, over this window and its tree.
+    std::optional<QString>
+    ChooseFolder(const QString& caption, const QString& start, int helpContext,
+                 const std::function<void(TSelDirDialog&)>& adjust = {}) override;
 
     // Pushes the options into every control: runs each step that a control registered
     // with AddApplyStep, in order.
