@@ -106,33 +106,33 @@ private:
 TFileCommands::TFileCommands(TCommandContext& context, TActionRegistry& registry, QObject* parent)
     : QObject(parent), FContext(context), FRegistry(registry) {
     AddAction(QStringLiteral("NewDir"), QStringLiteral("&Verzeichnis"),
-              QStringLiteral("Neues Verzeichnis anlegen"), 0, &TFileCommands::NewDirExecute);
+              QStringLiteral("Neues Verzeichnis anlegen"), {}, &TFileCommands::NewDirExecute);
     AddAction(QStringLiteral("NewFile"), QStringLiteral("&Datei"),
-              QStringLiteral("Neue Datei anlegen"), 0, &TFileCommands::NewFileExecute);
-    AddAction(QStringLiteral("NewLink"), QStringLiteral("Ver&knüpfung"), QString(), 0,
+              QStringLiteral("Neue Datei anlegen"), {}, &TFileCommands::NewFileExecute);
+    AddAction(QStringLiteral("NewLink"), QStringLiteral("Ver&knüpfung"), QString(), {},
               &TFileCommands::NewLinkExecute);
     FShortcut =
         AddAction(QStringLiteral("CreateShortCut"), QStringLiteral("&Verknüpfung erstellen"),
-                  QStringLiteral("Datei- oder Verzeichnisverknüpfung erstellen"), 0,
+                  QStringLiteral("Datei- oder Verzeichnisverknüpfung erstellen"), {},
                   &TFileCommands::CreateShortCutExecute);
     FPasteShortcut = AddAction(QStringLiteral("CreateShortCutClipBoard"),
-                               QStringLiteral("Verkn&üpfung einfügen"), QString(), 0,
+                               QStringLiteral("Verkn&üpfung einfügen"), QString(), {},
                                &TFileCommands::CreateShortCutClipBoardExecute,
                                &TFileCommands::CreateShortCutClipBoardUpdate);
     AddAction(QStringLiteral("EditObject"), QStringLiteral("&Umbenennen"),
-              QStringLiteral("Datei oder Verzeichnis umbenennen"), Qt::Key_F2,
+              QStringLiteral("Datei oder Verzeichnis umbenennen"), QKeySequence(Qt::Key_F2),
               &TFileCommands::EditExecute);
     AddAction(QStringLiteral("DuplicateFile"), QStringLiteral("&Duplizieren"),
-              QStringLiteral("Markierte Dateien und/oder Verzeichnisse als Kopie duplizieren"), 0,
+              QStringLiteral("Markierte Dateien und/oder Verzeichnisse als Kopie duplizieren"), {},
               &TFileCommands::DuplicateFileExecute);
     FDelete = AddAction(QStringLiteral("DeleteObject"), QStringLiteral("&Löschen"), QString(),
-                        Qt::Key_Delete, &TFileCommands::DeleteObjectExecute,
+                        QKeySequence(Qt::Key_Delete), &TFileCommands::DeleteObjectExecute,
                         &TFileCommands::DeleteUpdate);
     FDeletePhysicalAction = AddAction(
         QStringLiteral("DeleteObjectPhysical"), QStringLiteral("Löschen &physisch"), QString(),
-        int(Qt::SHIFT | Qt::Key_Delete), &TFileCommands::DeleteObjectPhysicalExecute);
+        QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TFileCommands::DeleteObjectPhysicalExecute);
     FUndo = AddAction(QStringLiteral("FileUndo"), QStringLiteral("&Rückgängig"), QString(),
-                      int(Qt::CTRL | Qt::Key_Z), &TFileCommands::FileUndoExecute,
+                      QKeySequence(Qt::CTRL | Qt::Key_Z), &TFileCommands::FileUndoExecute,
                       &TFileCommands::FileUndoUpdate);
 
     const auto gate = [this] { return FEditAllowed || Options().ClickEdits; };
@@ -147,11 +147,10 @@ TFileCommands::TFileCommands(TCommandContext& context, TActionRegistry& registry
 }
 
 QAction* TFileCommands::AddAction(const QString& name, const QString& caption, const QString& hint,
-                                  int key, void (TFileCommands::*execute)(),
+                                  const QKeySequence& key, void (TFileCommands::*execute)(),
                                   void (TFileCommands::*update)()) {
     QAction* action = FRegistry.AddCommand(
-        this, name, caption, key ? QKeySequence(key) : QKeySequence(),
-        [this, execute] { (this->*execute)(); },
+        this, name, caption, key, [this, execute] { (this->*execute)(); },
         update ? std::function<void()>([this, update] { (this->*update)(); })
                : std::function<void()>());
     if (!hint.isEmpty())

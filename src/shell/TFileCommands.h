@@ -4,6 +4,7 @@
 #include <QString>
 
 class QAction;
+class QKeySequence;
 class TActionRegistry;
 class TCommandContext;
 class TDirView;
@@ -48,8 +49,9 @@ protected:
 private:
     class EditPermit;
 
-    QAction* AddAction(const QString& name, const QString& caption, const QString& hint, int key,
-                       void (TFileCommands::*execute)(), void (TFileCommands::*update)() = nullptr);
+    QAction* AddAction(const QString& name, const QString& caption, const QString& hint,
+                       const QKeySequence& key, void (TFileCommands::*execute)(),
+                       void (TFileCommands::*update)() = nullptr);
     bool TreeFocused() const;
     bool ListFocused() const;
     void DeleteFromTree(bool physical);

@@ -433,8 +433,7 @@ void TSelDirDialog::NewDirExecute() {
     }
     FDriveView->SelectNode(made);
     made = model->FindLoadedNode(model->Directory());
-    if (made && model->CanEditLabel(made))
-        FDriveView->edit(model->IndexOf(made));
+    FDriveView->StartEdit(made);
 }
 
 void TSelDirDialog::ReportNewDirFailure(const QString& name, quint32 code) {
