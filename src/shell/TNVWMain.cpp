@@ -19,6 +19,7 @@
 #include "shell/StartupFiles.h"
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
+#include "shell/TClipboardCommands.h"
 #include "shell/TFileCommands.h"
 #include "shell/TFileWindowBar.h"
 #include "shell/TFolderChooser.h"
@@ -189,6 +190,7 @@ void TNVWMain::CreateCommands() {
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
     FFileCommands = new TFileCommands(*this, *FActions, this);
+    new TClipboardCommands(*this, *FActions, *FFileCommands, this);
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {

@@ -263,25 +263,78 @@ int TListFileOperator::Duplicate(bool* ok) {
             if (list.AddEntry(path.mid(path.lastIndexOf(u'\\') + 1)) >= 0)
                 ++added;
         }
-        // Rows move while entries are added: the copies are looked up by name at the end.
-        QItemSelection selection;
-        int last = -1;
-        for (const QString& path : engine.Result().created) {
-            const int row = list.IndexOf(path.mid(path.lastIndexOf(u'\\') + 1));
-            if (row < 0)
-                continue;
-            selection.select(FView.model()->index(row, 0),
-                             FView.model()->index(row, FView.model()->columnCount() - 1));
-            last = row;
-        }
-        if (last >= 0) {
-            FView.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-            FView.selectionModel()->setCurrentIndex(FView.model()->index(last, 0),
-                                                    QItemSelectionModel::NoUpdate);
-            FView.scrollTo(FView.model()->index(last, 0));
-        }
-        return rows.size() == 1 && added == 1 ? last : -1;
+        SelectCreated();
+        return rows.size() == 1 && added == 1 ? list.FocusedIndex() : -1;
     }
+}
+
+void TListFileOperator::SelectCreated() {
+    TDirView& list = List();
+    QItemSelection selection;
+    int last = -1;
+    for (const QString& path : FView.FileOperator()->Result().created) {
+        const int row = list.IndexOf(path.mid(path.lastIndexOf(u'\\') + 1));
+        if (row < 0)
+            continue;
+        selection.select(FView.model()->index(row, 0),
+                         FView.model()->index(row, FView.model()->columnCount() - 1));
+        last = row;
+    }
+    if (last < 0)
+        return;
+    FView.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    FView.selectionModel()->setCurrentIndex(FView.model()->index(last, 0),
+                                            QItemSelectionModel::NoUpdate);
+    FView.scrollTo(FView.model()->index(last, 0));
+}
+
+bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move) {
+    TDirView& list = List();
+    if (list.IsVirtualFolderList() || list.IsRecycleBinView() || !list.PathValid() ||
+        hostPaths.isEmpty()) {
+        messageBeep(MessageError);
+        return false;
+    }
+    WaitCursor wait;
+    TFileOperator& engine = *FView.FileOperator();
+    const std::optional<FileIdentity> here =
+        toHostPath(list.Path()) ? fileIdentity(*toHostPath(list.Path())) : std::nullopt;
+    bool sameFolder = false;
+    engine.OperandFrom.clear();
+    engine.OperandIdentity.clear();
+    for (const QByteArray& host : hostPaths) {
+        const QString path = toWindowsPath(host);
+        const std::optional<FileIdentity> identity = fileIdentity(host, false);
+        if (path.isEmpty() || !identity)
+            continue;
+        const QByteArray parent = host.left(qMax(1, int(host.lastIndexOf('/'))));
+        sameFolder = sameFolder || (here && fileIdentity(parent) == here);
+        engine.OperandFrom.append(path);
+        engine.OperandIdentity.append(*identity);
+    }
+    if (engine.OperandFrom.isEmpty()) {
+        messageBeep(MessageError);
+        return false;
+    }
+    engine.Operation = move ? foMove : foCopy;
+    TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir;
+    // Copies into their own folder are duplicates, never copies onto themselves.
+    if (!move && sameFolder)
+        flags |= foRenameOnCollision;
+    if (!FConfirmOverwrite)
+        flags |= foNoConfirmation;
+    engine.Flags = flags;
+    engine.OperandTo = {list.Path()};
+    bool done;
+    {
+        WatchHold hold(list);
+        done = engine.Execute();
+        engine.Flags = foAllowUndo | foNoConfirmMkDir;
+        for (const QString& path : engine.Result().created)
+            list.AddEntry(path.mid(path.lastIndexOf(u'\\') + 1));
+        SelectCreated();
+    }
+    return done;
 }
 
 bool TListFileOperator::UndoCopyMove() {

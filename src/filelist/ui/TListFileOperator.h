@@ -43,6 +43,12 @@ public:
     // duplicated, else -1; *ok tells whether the run succeeded.
     int Duplicate(bool* ok);
 
+    // Copies or moves the files (host paths, from the clipboard or a drop) into the list's
+    // folder through the list's engine, each named by its identity now. Copies into the folder
+    // they came from get new names ("Kopie von ..."). What arrived becomes the selection.
+    // Files outside every drive are left out. True when everything was done.
+    bool PasteFiles(const QList<QByteArray>& hostPaths, bool move);
+
     // Undoes the list engine's last undoable run and reads the folder again.
     bool UndoCopyMove();
 
@@ -50,6 +56,8 @@ public:
     void SetConfirmDelete(bool value) { FConfirmDelete = value; }
     bool WantNukeWarning() const { return FWantNukeWarning; }
     void SetWantNukeWarning(bool value) { FWantNukeWarning = value; }
+    bool ConfirmOverwrite() const { return FConfirmOverwrite; }
+    void SetConfirmOverwrite(bool value) { FConfirmOverwrite = value; }
 
     // Makes row the only selected item, focused and in view.
     void SelectOnly(int row);
@@ -58,6 +66,8 @@ private:
     class WatchHold;
 
     bool Create(const QString& name, bool directory);
+    // Makes the entries the engine's last run created the selection, the last one focused.
+    void SelectCreated();
     bool PurgeFromRecycleBin(const QList<int>& rows);
     QList<int> SelectedRows() const;
     QString FullPath(const QString& name) const;
@@ -66,4 +76,5 @@ private:
     TOxListView& FView;
     bool FConfirmDelete = true;
     bool FWantNukeWarning = true;
+    bool FConfirmOverwrite = true;
 };

@@ -1,7 +1,5 @@
 #include "tree/ui/TTreeDragDrop.h"
 
-#include <QMimeData>
-#include <QUrl>
 
 namespace {
 
@@ -17,31 +15,6 @@ QString parentOf(const QString& path) {
 }
 
 } // namespace
-
-QMimeData* MakeFileDragData(const QList<QByteArray>& hostPaths) {
-    QList<QUrl> urls;
-    for (const QByteArray& path : hostPaths)
-        urls.append(QUrl::fromEncoded("file://" + path.toPercentEncoding("/"), QUrl::StrictMode));
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    return data;
-}
-
-QList<QByteArray> DroppedHostPaths(const QMimeData* data) {
-    if (!data || !data->hasUrls())
-        return {};
-    QList<QByteArray> paths;
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            return {};
-        const QByteArray path =
-            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-        if (!path.startsWith('/') || path.contains('\0'))
-            return {};
-        paths.append(path);
-    }
-    return paths;
-}
 
 Qt::DropAction TreeDropEffect(const TTreeDropFacts& facts) {
     if (facts.TargetPath.isEmpty() || facts.TargetIsShellItem || facts.Dragged.isEmpty())

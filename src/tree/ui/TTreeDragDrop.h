@@ -1,20 +1,12 @@
 #pragma once
 
+#include "fileops/FileMimeData.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <Qt>
-
-class QMimeData;
-
-// The data a drag carries between this program and others: local files as a "text/uri-list"
-// of file URLs, built from the host bytes (percent-encoded), so that names which are no
-// valid UTF-8 travel unchanged.
-QMimeData* MakeFileDragData(const QList<QByteArray>& hostPaths);
-// The local files a drop carries, as host paths; empty when it carries none, or anything but
-// local files.
-QList<QByteArray> DroppedHostPaths(const QMimeData* data);
 
 // What decides the effect of a drop on a tree node.
 struct TTreeDropFacts {
