@@ -1,6 +1,5 @@
 #include "tree/ui/TTreeDragDrop.h"
 
-
 namespace {
 
 bool isSameOrInside(const QString& path, const QString& folder) {
