@@ -137,7 +137,7 @@ void TNVWMain::CreateControls() {
     CreateTree();
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
     FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    FMainSplitter->addWidget(TreeView1);
+    FMainSplitter->addWidget(CreateTreePanel());
     FMainSplitter->addWidget(FRightPanel);
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
@@ -180,6 +180,7 @@ void TNVWMain::CreateCommands() {
     statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
+    CreateDriveControls();
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {
@@ -276,7 +277,8 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
     TreeView1->SetDDOption(o.DDOption);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
-    TreeView1->setVisible(o.ShowDirWin);
+    // The drive box goes with the tree.
+    TreeView1->parentWidget()->setVisible(o.ShowDirWin);
 }
 
 TOxListView* TNVWMain::CreateFileWindow(TDirView* list, const QString& name) {
@@ -564,6 +566,7 @@ void TNVWMain::DeviceChanged() {
     drives.Load();
     TDriveTreeModel* model = TreeView1->Model();
     model->RefreshDrives(true, dsImageIndex | dsSize | dsDisplayName);
+    RefreshDriveControls();
     const QString remembered = FActiveList->Path();
     if (!model->Selected() && !remembered.isEmpty())
         if (TTreeNode* root = model->DriveRoot(remembered.at(0).toUpper()))

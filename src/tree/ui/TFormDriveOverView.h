@@ -10,7 +10,7 @@ class TDriveInfo;
 // The drive overview ("Laufwerksübersicht"): one row per ready drive with its name, file
 // system, serial number, size, used and free bytes and the free share, and a bold last row
 // "Gesamt:" with the totals (ReadDriveOverview). The list is filled when the dialog is shown,
-// on "&Aktualisieren" (RefreshDrives) and when chkRemovable is clicked; the dialog then grows
+// on "&Aktualisieren" (ActRefresh) and when chkRemovable is clicked; the dialog then grows
 // to show every row, but never past the screen's available height.
 class TFormDriveOverView : public QDialog {
     Q_OBJECT
