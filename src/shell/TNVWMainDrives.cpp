@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 // ---- The drive controls: drive box, drive bar, drive commands ----
@@ -36,6 +37,9 @@ void TNVWMain::CreateDriveControls() {
     FToolbarDrives->setAccessibleName(QStringLiteral("Laufwerke"));
     FToolbarDrives->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     FToolbarDrives->setIconSize(QSize(16, 16));
+    // The button that shows the drives a short toolbar has no room for.
+    for (QToolButton* more : FToolbarDrives->findChildren<QToolButton*>())
+        more->setAccessibleName(QStringLiteral("Weitere Laufwerke"));
     // The drive shortcuts live in a menu that is never shown; the window carries them.
     auto* shortCuts = new QMenu(QStringLiteral("ShortCuts"), this);
     shortCuts->setObjectName(QStringLiteral("ShortCuts"));
