@@ -4,6 +4,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -53,6 +54,16 @@ private slots:
         box->lineEdit()->clear();
         QTest::keyClicks(box, QStringLiteral("C:\\a"));
         QCOMPARE(box->currentText(), QStringLiteral("C:\\a"));
+    }
+
+    // The marking of the window without the focus paints the field of the box.
+    void markingColourFillsTheField() {
+        bar->SetBoxColor(QColor(255, 0, 0));
+        QLineEdit* edit = bar->Box()->lineEdit();
+        edit->clear();
+        const QImage image = bar->Box()->grab().toImage();
+        const QPoint inField = edit->geometry().center() + QPoint(edit->width() / 4, 0);
+        QCOMPARE(image.pixelColor(inField), QColor(255, 0, 0));
     }
 };
 
