@@ -1,4 +1,7 @@
+#include "platform/ui/MessageBox.h"
 #include "shell/TActionRegistry.h"
+#include "shell/TCommandContext.h"
+#include "shell/TDirHistory.h"
 #include "shell/TDriveCommands.h"
 #include "shell/TNVWMain.h"
 #include "shell/settings/TOptions.h"
@@ -25,6 +28,33 @@ namespace {
 const QByteArray kMap = "[C]\nPath=c\nType=fixed\nSerial=1\nSize=4096\nFree=1024\n"
                         "[D]\nPath=cd\nType=cdrom\nSerial=2\nSize=8192\nFree=0\n"
                         "[E]\nType=removable\n";
+
+// A window that has nothing but a tree, and shows its messages as the window does.
+class TTreeOnlyContext : public TCommandContext {
+public:
+    explicit TTreeOnlyContext(TDriveView* tree) : FTree(tree) {}
+    TDirView* ActiveList() const override { return nullptr; }
+    TDirView* OtherList() const override { return nullptr; }
+    TOxListView* ViewOf(TDirView*) const override { return nullptr; }
+    TDriveView* Tree() const override { return FTree; }
+    TDirHistory& HistoryOf(TDirView*) override { return FHistory; }
+    QWidget* FocusedControl() const override { return nullptr; }
+    bool SecondFileWinShown() const override { return false; }
+    TDirView* FileWindow(int) const override { return nullptr; }
+    void FocusList(TDirView*) override {}
+    void ShowSecondFileWin(bool) override {}
+    bool StartupFinished() const override { return true; }
+    int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) override {
+        return platform::showMessageBox(text, kind, helpContext, buttons);
+    }
+    void RefreshStatusBar(bool) override {}
+    void StopUpdateTimer() override {}
+    void StartUpdateTimer() override {}
+
+private:
+    TDriveView* FTree;
+    TDirHistory FHistory;
+};
 
 } // namespace
 
@@ -220,6 +250,22 @@ private slots:
         QCOMPARE(model()->Directory(), QStringLiteral("C:\\start"));
         QCOMPARE(model()->FullDriveScan(), fullScan);
         QCOMPARE(log(), QString());
+    }
+
+    void rescanWithoutASelection() {
+        // A tree that never selected anything: the window's always has a selection.
+        TDriveView tree(TDriveInfo::Instance(), platform::DriveMap::instance());
+        tree.Model()->RefreshDrives(false, dsDisplayName);
+        QVERIFY(!tree.Model()->Selected());
+        TTreeOnlyContext context(&tree);
+        QWidget host;
+        TActionRegistry registry(&host);
+        TDriveCommands commands(context, registry, &host);
+        commands.RescanDriveExecute();
+        QCOMPARE(log(), QStringLiteral("BEEP\tError\nMSG\tError\tOK\t0\tKein Verzeichnis "
+                                       "fokusiert.\n"));
+        QVERIFY(!tree.Model()->FullDriveScan());
+        QVERIFY(!tree.Model()->Selected());
     }
 
     void rescanFallsBackToTheRoot() {
