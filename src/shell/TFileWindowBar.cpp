@@ -1,5 +1,7 @@
 #include "shell/TFileWindowBar.h"
 
+#include "tree/ui/TOxComboBox.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -42,7 +44,10 @@ TFileWindowBar::TFileWindowBar(int number, QWidget* parent) : QWidget(parent) {
     connect(FBackMenu, &QMenu::aboutToShow, this, &TFileWindowBar::FillBackMenu);
     connect(FForwardMenu, &QMenu::aboutToShow, this, &TFileWindowBar::FillForwardMenu);
 
-    FBox = new QComboBox(this);
+    auto* box = new TOxComboBox(this);
+    // Typed text is completed by nothing: a path is applied only as typed.
+    box->SetAutoComplete(false);
+    FBox = box;
     FBox->setObjectName(QStringLiteral("DirHist") + n);
     // On Linux a screen reader reads an editable box by its text; the description names it.
     FBox->setAccessibleName(QStringLiteral("Verzeichnisverlauf ") + n);
@@ -53,7 +58,6 @@ TFileWindowBar::TFileWindowBar(int number, QWidget* parent) : QWidget(parent) {
     FBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     FBox->setMinimumContentsLength(8);
     FBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Typed text is completed by nothing: a path is applied only as typed.
     FBox->setCompleter(nullptr);
     // The box holds the focus and hands keys and focus changes on to its line edit by
     // calling it directly: the box is where they are seen.

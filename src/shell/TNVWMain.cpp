@@ -146,7 +146,7 @@ void TNVWMain::CreateControls() {
     CreateTree();
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
     FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
-    FMainSplitter->addWidget(TreeView1);
+    FMainSplitter->addWidget(CreateTreePanel());
     FMainSplitter->addWidget(FRightPanel);
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
@@ -191,6 +191,7 @@ void TNVWMain::CreateCommands() {
     new TGotoCommands(*this, *FActions, this);
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TClipboardCommands(*this, *FActions, *FFileCommands, this);
+    CreateDriveControls();
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {
@@ -289,7 +290,8 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
     TreeView1->SetDDOption(o.DDOption);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
-    TreeView1->setVisible(o.ShowDirWin);
+    // The drive box goes with the tree.
+    TreeView1->parentWidget()->setVisible(o.ShowDirWin);
 }
 
 TOxListView* TNVWMain::CreateFileWindow(TDirView* list, const QString& name) {
@@ -588,6 +590,7 @@ void TNVWMain::DeviceChanged() {
     drives.Load();
     TDriveTreeModel* model = TreeView1->Model();
     model->RefreshDrives(true, dsImageIndex | dsSize | dsDisplayName);
+    RefreshDriveControls();
     const QString remembered = FActiveList->Path();
     if (!model->Selected() && !remembered.isEmpty())
         if (TTreeNode* root = model->DriveRoot(remembered.at(0).toUpper()))

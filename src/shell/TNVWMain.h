@@ -15,9 +15,12 @@ class QLabel;
 class QSplitter;
 class QSystemTrayIcon;
 class QTimer;
+class QToolBar;
 class TActionRegistry;
 class TFileCommands;
 class TFileOperationDialogs;
+class TDriveBar;
+class TDriveCommands;
 class TFileWindowBar;
 class THistoryCommands;
 class TWindowCommands;
@@ -25,6 +28,7 @@ class TDirView;
 class TNavigationCommands;
 class TViewStyleCommands;
 class TDriveView;
+class TOxDriveComboBox;
 class TOxListView;
 class TSplashWindow;
 struct TListSettings;
@@ -62,6 +66,8 @@ public:
     int ShowMessageDlg(const QString& text, int kind, int helpContext, int buttons) override;
 
     TDriveView* TreeView1 = nullptr;
+    // The drive box above the tree, linked to it.
+    TOxDriveComboBox* DriveBox = nullptr;
     TDirView* LV1 = nullptr;
     TDirView* LV2 = nullptr;
     TOxListView* LV1View = nullptr;
@@ -87,6 +93,8 @@ public:
 
     // Every command of the window by its name.
     TActionRegistry* Actions() const { return FActions; }
+    // The drive commands, for RescanDriveExecute, which has no action.
+    TDriveCommands* DriveCommands() const { return FDriveCommands; }
     // The update pass: every command's update function decides its enabled and checked
     // state. Runs on every tick of the update timer and when the focus, the active list,
     // its contents or its selection change.
@@ -153,6 +161,13 @@ private:
     // the drive is not ready.
     void TreeDirectoryChanged(const QString& path, bool driveReady);
     void DeviceChanged();
+    // ---- Drive box, drive bar and drive commands (TNVWMainDrives.cpp) ----
+    // The tree with the drive box above it.
+    QWidget* CreateTreePanel();
+    // The drive bar ("ToolbarDrives" and its shortcuts) and the drive commands.
+    void CreateDriveControls();
+    // The drives changed: the drive box, the drive bar and an open overview read them again.
+    void RefreshDriveControls();
     void ApplyTray();
     void RestoreFromTray();
 
@@ -232,6 +247,9 @@ private:
     TWindowCommands* FWindowCommands = nullptr;
     TFileCommands* FFileCommands = nullptr;
     TFileOperationDialogs* FFileOperationDialogs = nullptr;
+    QToolBar* FToolbarDrives = nullptr;
+    TDriveBar* FDriveBar = nullptr;
+    TDriveCommands* FDriveCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

@@ -54,6 +54,9 @@ void TNVWMain::LoadAndApplySettings() {
         if (FSplash)
             FSplash->SetStatus(QStringLiteral("Verzeichnisse lesen"));
         ApplyOptions();
+        // The toolbars as they were left, shown or hidden.
+        if (!Options().ToolbarState.isEmpty())
+            restoreState(Options().ToolbarState);
     } catch (const std::exception&) {
     }
 }

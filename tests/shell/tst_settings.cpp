@@ -33,6 +33,7 @@ TOptions changedOptions() {
     o.Splitter2X = 300;
     o.Splitter2Y = 200;
     o.LongVolNames = false;
+    o.OverviewRemovable = true;
     o.FontName = QStringLiteral("DejaVu Sans");
     o.FontSize = 10;
     o.FontStyle = 3;
@@ -208,6 +209,7 @@ private slots:
                                  "Splitter2X=300",
                                  "Splitter2Y=200",
                                  "LongVolNames=0",
+                                 "OverviewRemovable=1",
                                  "FontName=DejaVu Sans",
                                  "FontStyle=3",
                                  "TextFontSize=11",

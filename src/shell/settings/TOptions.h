@@ -64,6 +64,8 @@ struct TOptions {
     int Splitter2X = -1;
     int Splitter2Y = -1;
     bool LongVolNames = true;
+    // The drive overview lists removable media too (its "chkRemovable").
+    bool OverviewRemovable = false;
     QString FontName = QStringLiteral("MS Sans Serif");
     int FontSize = 8;
     int FontStyle = 0; // bit 0 bold, bit 1 italic

@@ -123,6 +123,7 @@ QList<TSettingRow> windowRows() {
     rows << intRow(kWindow, QStringLiteral("Splitter2X"), &TOptions::Splitter2X);
     rows << intRow(kWindow, QStringLiteral("Splitter2Y"), &TOptions::Splitter2Y);
     rows << boolRow(kWindow, QStringLiteral("LongVolNames"), &TOptions::LongVolNames);
+    rows << boolRow(kWindow, QStringLiteral("OverviewRemovable"), &TOptions::OverviewRemovable);
     rows << stringRow(kWindow, QStringLiteral("FontName"), &TOptions::FontName);
     rows << intRow(kWindow, QStringLiteral("FontSize"), &TOptions::FontSize,
                    [](int v) { return inRange(v, 1, 200); });
