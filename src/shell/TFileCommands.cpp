@@ -234,6 +234,13 @@ void TFileCommands::NewDirExecute() {
     } else if (inTree) {
         MonitorHold hold(nullptr, QChar(), {list});
         if (TTreeNode* made = tree->FolderOperator()->CreateDirectory(node, name)) {
+            // The lists showing the folder take the new one at once (their monitors were
+            // held while the tree made it).
+            for (const int number : {1, 2}) {
+                TDirView* shown = FContext.FileWindow(number);
+                if (shown->Path() == where)
+                    shown->AddEntry(name);
+            }
             EditPermit permit(FEditAllowed);
             tree->StartEdit(made);
             return;

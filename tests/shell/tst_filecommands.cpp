@@ -139,6 +139,8 @@ private slots:
                 QTRY_VERIFY(window->TreeView1->IsEditing());
                 QVERIFY(window->TreeView1->Model()->FindLoadedNode(folder + u'\\' + name));
                 QCOMPARE(window->TreeView1->Directory(), folder);
+                // The list of that folder shows it at once.
+                QVERIFY(window->LV1->IndexOf(name) >= 0);
             } else {
                 QTRY_VERIFY(window->LV1View->IsEditing());
                 const int row = window->LV1->IndexOf(name);
@@ -180,7 +182,10 @@ private slots:
         QCOMPARE(infoFiles().size(), 2);
         QCOMPARE(window->LV1->IndexOf(QStringLiteral("a.txt")), -1);
         QCOMPARE(window->LV1->IndexOf(QStringLiteral("b.txt")), -1);
+        // The item now at the old place is focused and selected: the next Del goes on there.
         QVERIFY(window->LV1->FocusedIndex() >= 0);
+        QCOMPARE(window->LV1->SelCount(), 1);
+        QVERIFY(window->LV1->Item(window->LV1->FocusedIndex()).Selected);
     }
 
     // In the recycle bin's view Del purges the item and its description, after the question.

@@ -184,10 +184,9 @@ bool TListFileOperator::DeleteSelection(bool allowUndo) {
     if (suspend)
         list.ResumeUpdates();
     if (list.Count() > 0) {
-        const int row = qBound(0, focused, list.Count() - 1);
-        const QModelIndex index = FView.model()->index(row, 0);
-        FView.selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-        FView.scrollTo(index);
+        // The item that took the deleted one's place is focused and selected, so the next
+        // Del goes on from there.
+        SelectOnly(qBound(0, focused, list.Count() - 1));
     }
     return done;
 }
