@@ -28,6 +28,7 @@
 #include "shell/TNorvaneApplication.h"
 #include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
+#include "shell/TTextCopyCommands.h"
 #include "shell/TViewStyleCommands.h"
 #include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
@@ -188,6 +189,7 @@ void TNVWMain::CreateCommands() {
     statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
+    new TTextCopyCommands(*this, *FActions, this);
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TTreeCommands(
         *TreeView1,
