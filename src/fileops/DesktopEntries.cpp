@@ -180,8 +180,6 @@ std::optional<TDesktopEntry> ParseDesktopEntry(const QByteArray& content, const 
 
 std::optional<QList<QByteArray>> ExpandExec(const QString& exec, const QByteArray& hostFile) {
     const std::optional<QStringList> args = SplitExec(exec);
-    if (!args)
-        return std::nullopt;
     // The program is named by the line itself, never by the file.
     if (!args || args->isEmpty() || args->first().contains(u'%'))
         return std::nullopt;

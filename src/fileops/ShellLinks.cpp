@@ -1,12 +1,10 @@
 #include "fileops/ShellLinks.h"
 
 #include "fileops/DesktopEntries.h"
+#include "platform/FileSystemOps.h"
 #include "platform/WinPath.h"
 
 #include <QFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -30,11 +28,9 @@ QByteArray CleanHostPath(const QByteArray& path) {
 }
 
 QByteArray SymlinkTarget(const QByteArray& link) {
-    QByteArray buffer(4096, Qt::Uninitialized);
-    const ssize_t n = ::readlink(link.constData(), buffer.data(), size_t(buffer.size()));
-    if (n <= 0 || n >= buffer.size())
+    QByteArray buffer;
+    if (platform::fsops::readSymlink(link, buffer) != 0 || buffer.isEmpty())
         return {};
-    buffer.truncate(n);
     if (buffer.startsWith('/'))
         return CleanHostPath(buffer);
     return CleanHostPath(link.left(link.lastIndexOf('/') + 1) + buffer);
@@ -67,18 +63,39 @@ bool IsShortcutName(const QString& name) {
            name.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive);
 }
 
+bool IsShortcutFile(const QString& path) {
+    using namespace platform::fsops;
+    if (!IsShortcutName(path.mid(path.lastIndexOf(u'\\') + 1)))
+        return false;
+    const std::optional<QByteArray> host = platform::toHostPath(path);
+    EntryStat entry;
+    if (!host || statEntry(*host, entry) != 0)
+        return false;
+    if (entry.type == EntryType::SymLink)
+        return true;
+    if (entry.type != EntryType::File || entry.size > kMaxDesktopFileSize)
+        return false;
+    QFile desktop(QFile::decodeName(*host));
+    if (!desktop.open(QIODevice::ReadOnly))
+        return false;
+    const std::optional<TDesktopEntry> parsed =
+        ParseDesktopEntry(desktop.read(kMaxDesktopFileSize), DesktopLanguage());
+    return parsed && parsed->Type == QLatin1String("Link");
+}
+
 QString ResolveShortcut(const QString& linkPath) {
+    using namespace platform::fsops;
     const std::optional<QByteArray> host = platform::toHostPath(linkPath);
-    struct stat st;
-    if (!host || ::lstat(host->constData(), &st) != 0)
+    EntryStat entry;
+    if (!host || statEntry(*host, entry) != 0)
         return {};
     QByteArray target;
-    if (S_ISLNK(st.st_mode))
+    if (entry.type == EntryType::SymLink)
         target = SymlinkTarget(*host);
-    else if (S_ISREG(st.st_mode) && st.st_size <= kMaxDesktopFileSize &&
+    else if (entry.type == EntryType::File && entry.size <= kMaxDesktopFileSize &&
              linkPath.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive))
         target = DesktopLinkTarget(*host);
-    if (target.isEmpty() || ::stat(target.constData(), &st) != 0)
+    if (target.isEmpty() || statTarget(target, entry) != 0)
         return {};
     return platform::toWindowsPath(target);
 }

@@ -4,6 +4,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/ShellLinks.h"
 #include "fileops/TFileOperator.h"
 #include "fileops/ui/TFileOperationDialogs.h"
 #include "platform/Automation.h"
@@ -26,6 +27,7 @@
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/TShellCommands.h"
 #include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
 #include "shell/TTextCopyCommands.h"
@@ -190,6 +192,11 @@ void TNVWMain::CreateCommands() {
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
     new TTextCopyCommands(*this, *FActions, this);
+    FShellCommands = new TShellCommands(*this, *FActions, this);
+    connect(FShellCommands, &TShellCommands::DirectoryRequested, this, &TNVWMain::EnterDirectory);
+    for (TDirView* list : {LV1, LV2})
+        connect(ViewOf(list), &TOxListView::PropertiesRequested, FShellCommands,
+                &TShellCommands::PropertiesExecute);
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TTreeCommands(
         *TreeView1,
@@ -348,8 +355,17 @@ void TNVWMain::ListExecFile(TDirView* list, int row) {
     if (row < 0 || row >= list->Count())
         return;
     const TFileRec& rec = list->Item(row);
-    if (!rec.IsDirectory || (list->IsRecycleBinView() && !rec.IsParentEntry))
+    // Files, shortcuts (also those to folders) and what lies in a recycle bin.
+    if (!rec.IsDirectory || (!rec.IsParentEntry && IsShortcutName(rec.Name)) ||
+        (list->IsRecycleBinView() && !rec.IsParentEntry)) {
+        try {
+            if (const std::optional<QString> folder = FShellCommands->ExecFile(list, row))
+                EnterDirectory(list, *folder);
+        } catch (const ENorvaneError& e) {
+            ShowException(e);
+        }
         return;
+    }
     QString path = list->Path();
     if (rec.IsParentEntry) {
         if (path.endsWith(u'\\'))
@@ -365,6 +381,10 @@ void TNVWMain::ListExecFile(TDirView* list, int row) {
     } else {
         path = (path.endsWith(u'\\') ? path : path + u'\\') + rec.Name;
     }
+    EnterDirectory(list, path);
+}
+
+void TNVWMain::EnterDirectory(TDirView* list, const QString& path) {
     if (list == FActiveList)
         SelectDirectory(path);
     else

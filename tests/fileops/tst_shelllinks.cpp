@@ -139,26 +139,28 @@ private slots:
     void resolveShortcut_data() {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("shortcut");
         QTest::newRow("link to folder") << "C:\\Ordner.lnk"
-                                        << "C:\\Ordner";
+                                        << "C:\\Ordner" << true;
         QTest::newRow("link to file") << "C:\\Text.lnk"
-                                      << "C:\\Ordner\\a b;c.txt";
+                                      << "C:\\Ordner\\a b;c.txt" << true;
         QTest::newRow("relative link") << "C:\\Ordner\\up.lnk"
-                                       << "C:\\Ordner\\a b;c.txt";
-        QTest::newRow("dangling") << "C:\\weg.lnk" << QString();
-        QTest::newRow("outside the drives") << "C:\\etc.lnk" << QString();
+                                       << "C:\\Ordner\\a b;c.txt" << true;
+        QTest::newRow("dangling") << "C:\\weg.lnk" << QString() << true;
+        QTest::newRow("outside the drives") << "C:\\etc.lnk" << QString() << true;
         QTest::newRow("desktop link") << "C:\\Doku.desktop"
-                                      << "C:\\Ordner\\Bild[12].jpg";
+                                      << "C:\\Ordner\\Bild[12].jpg" << true;
         QTest::newRow("desktop link, localhost") << "C:\\Lokal.desktop"
-                                                 << "C:\\Ordner";
-        QTest::newRow("desktop link to the web") << "C:\\Web.desktop" << QString();
-        QTest::newRow("desktop application") << "C:\\Programm.desktop" << QString();
-        QTest::newRow("plain file") << "C:\\Ordner\\a b;c.txt" << QString();
-        QTest::newRow("missing") << "C:\\nichts.lnk" << QString();
+                                                 << "C:\\Ordner" << true;
+        QTest::newRow("desktop link to the web") << "C:\\Web.desktop" << QString() << true;
+        QTest::newRow("desktop application") << "C:\\Programm.desktop" << QString() << false;
+        QTest::newRow("plain file") << "C:\\Ordner\\a b;c.txt" << QString() << false;
+        QTest::newRow("missing") << "C:\\nichts.lnk" << QString() << false;
     }
     void resolveShortcut() {
         QFETCH(QString, link);
         QFETCH(QString, target);
+        QFETCH(bool, shortcut);
         DriveFixture fx("[C]\nPath=c\nType=fixed\n");
         fx.makeFile(QStringLiteral("c/Ordner/a b;c.txt"));
         fx.makeFile(QStringLiteral("c/Ordner/Bild[12].jpg"));
@@ -181,6 +183,7 @@ private slots:
                         c + "/Ordner\n");
         QCOMPARE(ResolveShortcut(link), target);
         QVERIFY(!QFile::exists(QFile::decodeName(marker)));
+        QCOMPARE(IsShortcutFile(link), shortcut);
     }
 
     void shortcutNames() {
