@@ -1,6 +1,7 @@
 #include "shell/TShellCommands.h"
 
 #include "filelist/TDirView.h"
+#include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/ShellLinks.h"
 #include "fileops/ui/TOpenWithDialog.h"
@@ -19,6 +20,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
+
+#include <cerrno>
 
 namespace {
 
@@ -208,4 +212,49 @@ void TShellCommands::ShellUpdate() {
     const bool enabled = list->SelCount() > 0 && !list->IsVirtualFolderList();
     FOpenFile->setEnabled(enabled);
     FOpenWith->setEnabled(enabled);
+}
+
+void TShellCommands::FillNewMenu(QMenu* menu) {
+    if (!FNewTypesLoaded) {
+        FNewTypes.Load();
+        FNewTypesLoaded = true;
+    }
+    const QList<TOxNewFileType>& types = FNewTypes.Types();
+    for (int index = 0; index < types.size(); ++index) {
+        // A description may hold "&"; it is shown, not taken as a mnemonic.
+        QString caption = types.at(index).Description;
+        QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
+        item->setData(index);
+        connect(item, &QAction::triggered, this, [this, index] { NewFromTypeExecute(index); });
+    }
+}
+
+void TShellCommands::NewFromTypeExecute(int index) {
+    TDirView* list = FContext.ActiveList();
+    const QList<TOxNewFileType>& types = FNewTypes.Types();
+    if (index < 0 || index >= types.size() || !FContext.Tree() ||
+        FContext.Tree()->Directory().isEmpty() || list->IsRecycleBinView() ||
+        list->IsVirtualFolderList() || !list->PathValid()) {
+        platform::messageBeep(platform::MessageError);
+        return;
+    }
+    const TOxNewFileType& type = types.at(index);
+    const QString name = TOxNewFileTypes::NewFileName(list->Path(), type);
+    const int error =
+        name.isEmpty() ? ENOENT : TOxNewFileTypes::CreateFile(list->Path(), name, type);
+    if (error != 0) {
+        FContext.ShowMessageDlg(
+            QStringLiteral("Fehler beim Anlegen der Datei: \"%1\".")
+                .arg(name.isEmpty() ? QStringLiteral("Neu ") + type.Description + type.Extension
+                                    : name),
+            platform::MessageError, 0, platform::ButtonOK);
+        return;
+    }
+    const int row = list->AddEntry(name);
+    TOxListView* view = FContext.ViewOf(list);
+    if (row >= 0) {
+        view->FileOps()->SelectOnly(row);
+        view->StartRename();
+    }
+    FContext.RefreshStatusBar(false);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fileops/TOxNewFileTypes.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -7,6 +9,7 @@
 #include <optional>
 
 class QAction;
+class QMenu;
 class TActionRegistry;
 class TCommandContext;
 class TDirView;
@@ -40,6 +43,15 @@ public:
     // OpenFile and FileOpenWith: a selection in a list that is not a virtual folder.
     void ShellUpdate();
 
+    // Adds an item per new-file type to a "Neu" menu (its caption the type's description);
+    // the types are read when the first such menu is filled.
+    void FillNewMenu(QMenu* menu);
+    // Makes a file of the type at index in the active list's folder (with a folder selected
+    // in the tree and a list of a disk folder; else the error beep), named as
+    // TOxNewFileTypes::NewFileName says, and opens its name for editing. A file that cannot
+    // be made is reported ("Fehler beim Anlegen der Datei: ...").
+    void NewFromTypeExecute(int index);
+
 signals:
     // A shortcut or OpenFile led to a folder that list is to show.
     void DirectoryRequested(TDirView* list, const QString& path);
@@ -55,4 +67,6 @@ private:
     TCommandContext& FContext;
     QAction* FOpenFile = nullptr;
     QAction* FOpenWith = nullptr;
+    TOxNewFileTypes FNewTypes;
+    bool FNewTypesLoaded = false;
 };

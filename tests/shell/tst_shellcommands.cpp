@@ -8,6 +8,7 @@
 #include "platform/NameMapping.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TNVWMain.h"
+#include "shell/TShellCommands.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
 #include "tree/ui/TDriveView.h"
@@ -16,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -356,6 +358,37 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(),
                  fx->hostPath(QStringLiteral("c/Ordner")) + "\n[-c]\n[echo 'a b' > x]\n");
+    }
+
+    // "Neu" offers the built-in text document and the user's templates; a second text
+    // document is numbered; the new file's name opens for editing; a template's content is
+    // copied.
+    void newFromTypes() {
+        const QByteArray savedHome = qgetenv("HOME");
+        qputenv("HOME", fx->hostPath(QStringLiteral("home")));
+        fx->makeFile(QStringLiteral("home/Templates/Brief.odt"), "Vorlage");
+        start(QStringLiteral("C:\\Ordner"));
+        auto* commands = window->findChild<TShellCommands*>();
+        QMenu menu;
+        commands->FillNewMenu(&menu);
+        QStringList captions;
+        for (QAction* item : menu.actions())
+            captions << item->text();
+        QCOMPARE(captions, (QStringList{"Brief", "Textdokument"}));
+        for (const char* expected : {"Neu Textdokument.txt", "Neu Textdokument(1).txt"}) {
+            menu.actions().at(1)->trigger();
+            QVERIFY(QFile::exists(fx->path(QStringLiteral("c/Ordner/") + QLatin1String(expected))));
+            QTRY_VERIFY(window->LV1View->IsEditing());
+            QCOMPARE(window->LV1->Item(window->LV1->FocusedIndex()).Name, QLatin1String(expected));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QTRY_VERIFY(!window->LV1View->IsEditing());
+        }
+        menu.actions().at(0)->trigger();
+        QFile made(fx->path(QStringLiteral("c/Ordner/Neu Brief.odt")));
+        QVERIFY(made.open(QIODevice::ReadOnly));
+        QCOMPARE(made.readAll(), QByteArray("Vorlage"));
+        QCOMPARE(log(), QString());
+        qputenv("HOME", savedHome);
     }
 };
 
