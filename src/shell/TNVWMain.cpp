@@ -28,6 +28,7 @@
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
 #include "shell/TShellCommands.h"
+#include "shell/TShellContextMenu.h"
 #include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
 #include "shell/TTextCopyCommands.h"
@@ -194,9 +195,21 @@ void TNVWMain::CreateCommands() {
     new TTextCopyCommands(*this, *FActions, this);
     FShellCommands = new TShellCommands(*this, *FActions, this);
     connect(FShellCommands, &TShellCommands::DirectoryRequested, this, &TNVWMain::EnterDirectory);
-    for (TDirView* list : {LV1, LV2})
+    auto* menus = new TShellContextMenu(*this, *FActions, *FShellCommands, this);
+    for (TDirView* list : {LV1, LV2}) {
         connect(ViewOf(list), &TOxListView::PropertiesRequested, FShellCommands,
                 &TShellCommands::PropertiesExecute);
+        connect(ViewOf(list), &TOxListView::ContextMenuRequested, menus,
+                [menus, list](const QPoint& at, bool onSelection) {
+                    menus->ShowListMenu(list, at, onSelection);
+                });
+    }
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, menus, [this, menus](QPoint at) {
+        const QModelIndex index = TreeView1->indexAt(at);
+        menus->ShowTreeMenu(index.isValid() ? TreeView1->Model()->NodeOf(index) : nullptr,
+                            TreeView1->viewport()->mapToGlobal(at));
+    });
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TTreeCommands(
         *TreeView1,

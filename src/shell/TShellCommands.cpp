@@ -192,7 +192,10 @@ QStringList TShellCommands::PropertiesPaths() const {
 }
 
 void TShellCommands::PropertiesExecute() {
-    const QStringList paths = PropertiesPaths();
+    ShowProperties(PropertiesPaths());
+}
+
+void TShellCommands::ShowProperties(const QStringList& paths) {
     if (paths.isEmpty()) {
         platform::messageBeep(platform::MessageWarning);
         return;

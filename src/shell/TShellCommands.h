@@ -37,6 +37,8 @@ public:
 
     // The focused list's selection (or its folder, or the tree's folder) in the properties.
     void PropertiesExecute();
+    // The properties of these Windows paths; the warning beep for none.
+    void ShowProperties(const QStringList& paths);
     void OpenFileExecute();
     void FileOpenWithExecute();
     void ExecuteDialogExecute();

@@ -9,8 +9,10 @@
 #include "shell/TActionRegistry.h"
 #include "shell/TNVWMain.h"
 #include "shell/TShellCommands.h"
+#include "shell/TShellContextMenu.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
+#include "tree/TDriveTreeModel.h"
 #include "tree/ui/TDriveView.h"
 
 #include <QAction>
@@ -93,6 +95,19 @@ class TestShellCommands : public QObject {
             if (dialog->isVisible())
                 dialog->reject();
         });
+    }
+
+    static QStringList itemNames(QMenu* menu) {
+        QStringList names;
+        for (QAction* item : menu->actions())
+            names << (item->isSeparator() ? QStringLiteral("-") : item->objectName());
+        return names;
+    }
+    static QStringList itemTexts(QMenu* menu) {
+        QStringList texts;
+        for (QAction* item : menu->actions())
+            texts << item->text();
+        return texts;
     }
 
 private slots:
@@ -389,6 +404,50 @@ private slots:
         QCOMPARE(made.readAll(), QByteArray("Vorlage"));
         QCOMPARE(log(), QString());
         qputenv("HOME", savedHome);
+    }
+
+    // The list's menu: the verbs the window has, rename for one editable item, and the
+    // verbs run the window's commands; the folder's menu offers the new-file types.
+    void listContextMenu() {
+        fx->makeFile(QStringLiteral("c/Ordner/a.txt"));
+        start(QStringLiteral("C:\\Ordner"));
+        selectOnly({"a.txt"}, QStringLiteral("a.txt"));
+        auto* menus = window->findChild<TShellContextMenu*>();
+        std::unique_ptr<QMenu> menu = menus->ListMenu(window->LV1, true);
+        QVERIFY(menu);
+        QCOMPARE(itemNames(menu.get()),
+                 (QStringList{"OpenFile", "FileOpenWith", "-", "-", "CreateShortCut",
+                              "DeleteObject", "EditObject", "-", "Eigenschaften"}));
+        menu->findChild<QAction*>(QStringLiteral("OpenFile"))->trigger();
+        QCOMPARE(log(), runLine({opener, fx->hostPath(QStringLiteral("c/Ordner/a.txt"))}));
+        menu->findChild<QAction*>(QStringLiteral("EditObject"))->trigger();
+        QTRY_VERIFY(window->LV1View->IsEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!window->LV1View->IsEditing());
+
+        window->LV1View->selectionModel()->clearSelection();
+        std::unique_ptr<QMenu> folder = menus->ListMenu(window->LV1, false);
+        auto* newMenu = folder->findChild<QMenu*>(QStringLiteral("LVPopupNeu"));
+        QVERIFY(newMenu);
+        QVERIFY(itemTexts(newMenu).contains(QStringLiteral("Textdokument")));
+    }
+
+    // The tree's menu for the node under it: rename starts the tree's own edit; the
+    // program's "Aktualisieren" comes last.
+    void treeContextMenu() {
+        QDir().mkpath(fx->path(QStringLiteral("c/Ordner/Unter")));
+        start(QStringLiteral("C:\\Ordner"));
+        auto* menus = window->findChild<TShellContextMenu*>();
+        TTreeNode* node = window->TreeView1->Model()->FindLoadedNode(QStringLiteral("C:\\Ordner"));
+        QVERIFY(node);
+        std::unique_ptr<QMenu> menu = menus->TreeMenu(node);
+        QCOMPARE(itemNames(menu.get()), (QStringList{"OpenFile", "EditObject", "-", "Eigenschaften",
+                                                     "-", "Aktualisieren"}));
+        menu->findChild<QAction*>(QStringLiteral("EditObject"))->trigger();
+        QTRY_VERIFY(window->TreeView1->IsEditing());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!window->TreeView1->IsEditing());
+        QCOMPARE(log(), QString());
     }
 };
 
