@@ -79,7 +79,8 @@ QString TShellCommands::FullName(const TDirView& list, int row) const {
 std::optional<QString> TShellCommands::ExecFile(TDirView* list, int row) {
     if (row < 0 || row >= list->Count())
         return std::nullopt;
-    if (list->IsRecycleBinView()) {
+    // Alt held (Alt and a double click) asks for the properties, as in a recycle bin.
+    if (list->IsRecycleBinView() || (QApplication::keyboardModifiers() & Qt::AltModifier)) {
         PropertiesExecute();
         return std::nullopt;
     }
@@ -207,6 +208,14 @@ void TShellCommands::ShowProperties(const QStringList& paths) {
 void TShellCommands::ExecuteDialogExecute() {
     TOxRunDialog dialog(QApplication::activeWindow());
     dialog.SetDirectory(FContext.ActiveList()->Path());
+    dialog.OnRunFile = [this](const QString& line, const QString& directory) {
+        const quint32 code = platform::runCommandLine(line.toUtf8(), HostOf(directory));
+        if (!platform::launchSucceeded(code))
+            FContext.ShowMessageDlg(QStringLiteral("Fehler beim Ausführen von: ") + line + u'\n' +
+                                        LaunchErrorText(code),
+                                    platform::MessageError, 0, platform::ButtonOK);
+        return code;
+    };
     dialog.exec();
 }
 

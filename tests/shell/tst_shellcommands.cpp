@@ -449,6 +449,71 @@ private slots:
         QTRY_VERIFY(!window->TreeView1->IsEditing());
         QCOMPARE(log(), QString());
     }
+
+    // A run that cannot start is reported and the dialog stays open for another try.
+    void runDialogFailure() {
+        start(QStringLiteral("C:\\Ordner"));
+        // Set only now: the window's start checks the interpreter exists.
+        qputenv("COMSPEC", fx->hostPath(QStringLiteral("bin/fehlt")));
+        bool stayedOpen = false;
+        onDialog<TOxRunDialog>(
+            [&](TOxRunDialog* dialog) {
+                dialog->findChild<QComboBox*>(QStringLiteral("CommandLine"))
+                    ->setEditText(QStringLiteral("ls"));
+                dialog->accept();
+                stayedOpen = dialog->isVisible();
+            },
+            false);
+        action("ExecuteDialog")->trigger();
+        QVERIFY(stayedOpen);
+        QCOMPARE(log(), QStringLiteral("MSG\tError\tOK\t0\tFehler beim Ausführen von: ls\\nDatei "
+                                       "nicht gefunden.\n"));
+    }
+
+    // An application whose program is missing: the failure names it and says why.
+    void openWithFailure() {
+        const QString data = fx->path(QStringLiteral("xdg"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data + QStringLiteral("/home")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data + QStringLiteral("/sys")));
+        fx->makeFile(QStringLiteral("xdg/home/applications/weg.desktop"),
+                     "[Desktop Entry]\nType=Application\nName=Weg\nExec=nichtda %U\n"
+                     "MimeType=text/plain;\n");
+        fx->makeFile(QStringLiteral("c/Ordner/a.txt"), "Text");
+        start(QStringLiteral("C:\\Ordner"));
+        selectOnly({"a.txt"}, QStringLiteral("a.txt"));
+        onDialog<TOpenWithDialog>([](TOpenWithDialog*) {});
+        action("FileOpenWith")->trigger();
+        QCOMPARE(log(), QStringLiteral("MSG\tError\tOK\t0\tFehler beim Ausführen der Datei "
+                                       "\"nichtda\" aufgetreten.\\nDatei nicht gefunden.\n"));
+    }
+
+    // Several items: a box that differs among them is partly checked and, left so, changes
+    // nothing; a box set for all sets it for each.
+    void propertiesOfSeveral() {
+        fx->makeFile(QStringLiteral("c/Ordner/a.txt"), "a");
+        fx->makeFile(QStringLiteral("c/Ordner/b.txt"), "bb");
+        const QByteArray a = fx->hostPath(QStringLiteral("c/Ordner/a.txt"));
+        const QByteArray b = fx->hostPath(QStringLiteral("c/Ordner/b.txt"));
+        QVERIFY(::chmod(a.constData(), 0444) == 0);
+        start(QStringLiteral("C:\\Ordner"));
+        selectOnly({"a.txt", "b.txt"}, QStringLiteral("b.txt"));
+        QStringList fields;
+        Qt::CheckState readOnly = Qt::Unchecked;
+        onDialog<TPropertiesDialog>([&](TPropertiesDialog* dialog) {
+            QTRY_VERIFY(dialog->SizeDone());
+            fields << dialog->FieldText(QStringLiteral("Name"))
+                   << dialog->FieldText(QStringLiteral("Size"));
+            readOnly = dialog->findChild<QCheckBox*>(QStringLiteral("ReadOnly"))->checkState();
+            dialog->findChild<QCheckBox*>(QStringLiteral("Archive"))->setChecked(false);
+        });
+        action("Eigenschaften")->trigger();
+        QCOMPARE(fields, (QStringList{"2 Dateien, 0 Ordner", "3 Bytes"}));
+        QCOMPARE(readOnly, Qt::PartiallyChecked);
+        QVERIFY(platform::fileAttributes(a) & platform::FileAttributeReadOnly);
+        QVERIFY(!(platform::fileAttributes(b) & platform::FileAttributeReadOnly));
+        QVERIFY(::chmod(a.constData(), 0644) == 0);
+        QCOMPARE(log(), QString());
+    }
 };
 
 QTEST_MAIN(TestShellCommands)
