@@ -194,7 +194,7 @@ void TNVWMain::CreateCommands() {
     new TGotoCommands(*this, *FActions, this);
     new TTextCopyCommands(*this, *FActions, this);
     FShellCommands = new TShellCommands(*this, *FActions, this);
-    connect(FShellCommands, &TShellCommands::DirectoryRequested, this, &TNVWMain::EnterDirectory);
+    connect(FShellCommands, &TShellCommands::ExecFileRequested, this, &TNVWMain::ListExecFile);
     auto* menus = new TShellContextMenu(*this, *FActions, *FShellCommands, this);
     for (TDirView* list : {LV1, LV2}) {
         connect(ViewOf(list), &TOxListView::PropertiesRequested, FShellCommands,

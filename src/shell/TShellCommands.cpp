@@ -139,14 +139,8 @@ void TShellCommands::OpenFileExecute() {
     }
     if (row < 0)
         row = list->FocusedIndex();
-    if (row < 0)
-        return;
-    if (list->Item(row).IsDirectory && !list->IsRecycleBinView()) {
-        emit DirectoryRequested(list, FullName(*list, row));
-        return;
-    }
-    if (const std::optional<QString> folder = ExecFile(list, row))
-        emit DirectoryRequested(list, *folder);
+    if (row >= 0)
+        emit ExecFileRequested(list, row);
 }
 
 void TShellCommands::FileOpenWithExecute() {

@@ -39,6 +39,7 @@ public:
     void PropertiesExecute();
     // The properties of these Windows paths; the warning beep for none.
     void ShowProperties(const QStringList& paths);
+    // The first selected item of the active list, else its focused one, opened as by Enter.
     void OpenFileExecute();
     void FileOpenWithExecute();
     void ExecuteDialogExecute();
@@ -55,8 +56,9 @@ public:
     void NewFromTypeExecute(int index);
 
 signals:
-    // A shortcut or OpenFile led to a folder that list is to show.
-    void DirectoryRequested(TDirView* list, const QString& path);
+    // OpenFile: the item at row of list is to be opened as Enter opens it (the window's
+    // handler of the lists' OnExecFile, which comes back to ExecFile for files).
+    void ExecFileRequested(TDirView* list, int row);
 
 private:
     // Starts the file (a Windows path) with folder as working directory; a shortcut is

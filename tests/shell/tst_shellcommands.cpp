@@ -514,6 +514,22 @@ private slots:
         QVERIFY(::chmod(a.constData(), 0644) == 0);
         QCOMPARE(log(), QString());
     }
+
+    // OpenFile on a folder enters it as Enter does; without a selection it is disabled.
+    void openFileOnFolders() {
+        QDir().mkpath(fx->path(QStringLiteral("c/Ordner/Unter")));
+        start(QStringLiteral("C:\\Ordner"));
+        selectOnly({"Unter"}, QStringLiteral("Unter"));
+        action("OpenFile")->trigger();
+        QTRY_COMPARE(window->LV1->Path(), QStringLiteral("C:\\Ordner\\Unter"));
+        QCOMPARE(window->TreeView1->Directory(), QStringLiteral("C:\\Ordner\\Unter"));
+        QTRY_VERIFY(!window->LV1->Loading());
+        window->LV1View->selectionModel()->clearSelection();
+        window->UpdateActions();
+        QVERIFY(!action("OpenFile")->isEnabled());
+        QVERIFY(!action("FileOpenWith")->isEnabled());
+        QCOMPARE(log(), QString());
+    }
 };
 
 QTEST_MAIN(TestShellCommands)

@@ -47,6 +47,7 @@ private slots:
         fx->makeFile(QStringLiteral("c/Program Files/README.TXT"));
         fx->makeFile(QStringLiteral("c/Program Files/Long Document.txt"));
         fx->makeFile(QStringLiteral("c/Program Files/a%1b.txt"));
+        fx->makeFile(QStringLiteral("c/Program Files/\U0001F600 \uFEFFLachen.txt"));
         prepareSession(*fx);
         QApplication::clipboard()->setText(QStringLiteral("vorher"));
     }
@@ -87,6 +88,9 @@ private slots:
         QTest::newRow("path with a percent sign") << "ClipBoard_asTextFilePath"
                                                   << "a%1b.txt"
                                                   << "C:\\Program Files\\a%1b.txt" << true;
+        QTest::newRow("emoji and BOM") << "ClipBoard_asTextFilePath"
+                                       << "\U0001F600 \uFEFFLachen.txt"
+                                       << "C:\\Program Files\\\U0001F600 \uFEFFLachen.txt" << true;
         QTest::newRow("directory")
             << "Clipboard_asTextDirPath" << QString() << "C:\\Program Files" << true;
         QTest::newRow("short name is the short path") << "ClipBoard_asTextFileNameDOS"
