@@ -37,6 +37,8 @@ class TestShellCommands : public QObject {
     std::unique_ptr<TNVWMain> window;
     QByteArray savedPath;
     QByteArray savedLanguage;
+    QByteArray savedHome;
+    QByteArray savedDataHome;
     QByteArray opener;
 
     QString log() const { return automationLog(*fx); }
@@ -97,6 +99,15 @@ class TestShellCommands : public QObject {
         });
     }
 
+    // Desktop files only from the fixture's xdg/home and xdg/sys; the file types still come
+    // from the system's type database, read only.
+    void useOwnDesktopFiles() {
+        const QString data = fx->path(QStringLiteral("xdg"));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data + QStringLiteral("/home")));
+        qputenv("XDG_DATA_DIRS", QFile::encodeName(data + QStringLiteral("/sys")));
+        QDir().mkpath(data + QStringLiteral("/sys"));
+        QFile::link(QStringLiteral("/usr/share/mime"), data + QStringLiteral("/sys/mime"));
+    }
     static QStringList itemNames(QMenu* menu) {
         QStringList names;
         for (QAction* item : menu->actions())
@@ -113,6 +124,8 @@ class TestShellCommands : public QObject {
 private slots:
     void init() {
         savedLanguage = qgetenv("LC_ALL");
+        savedHome = qgetenv("HOME");
+        savedDataHome = qgetenv("XDG_DATA_HOME");
         qputenv("LC_ALL", "de_DE.UTF-8");
         fx = std::make_unique<DriveFixture>("[C]\nPath=c\nType=fixed\n");
         QDir().mkpath(fx->path(QStringLiteral("bin")));
@@ -131,10 +144,14 @@ private slots:
         qunsetenv("COMSPEC");
         qunsetenv("XDG_DATA_DIRS");
         qputenv("PATH", savedPath);
-        if (savedLanguage.isEmpty())
-            qunsetenv("LC_ALL");
-        else
-            qputenv("LC_ALL", savedLanguage);
+        for (const auto& [name, value] :
+             {std::pair{"LC_ALL", savedLanguage}, std::pair{"HOME", savedHome},
+              std::pair{"XDG_DATA_HOME", savedDataHome}}) {
+            if (value.isEmpty())
+                qunsetenv(name);
+            else
+                qputenv(name, value);
+        }
         fx.reset();
     }
 
@@ -271,9 +288,7 @@ private slots:
     // Open-with lists the applications for the file's type from the desktop files and starts
     // the chosen one with the file as one argument.
     void openWith() {
-        const QString data = fx->path(QStringLiteral("xdg"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data + QStringLiteral("/home")));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(data + QStringLiteral("/sys")));
+        useOwnDesktopFiles();
         const QByteArray viewer = makeRecorder(QStringLiteral("bin/viewer"));
         fx->makeFile(QStringLiteral("xdg/sys/applications/viewer.desktop"),
                      "[Desktop Entry]\nType=Application\nName=Betrachter\nExec=\"" + viewer +
@@ -379,7 +394,6 @@ private slots:
     // document is numbered; the new file's name opens for editing; a template's content is
     // copied.
     void newFromTypes() {
-        const QByteArray savedHome = qgetenv("HOME");
         qputenv("HOME", fx->hostPath(QStringLiteral("home")));
         fx->makeFile(QStringLiteral("home/Templates/Brief.odt"), "Vorlage");
         start(QStringLiteral("C:\\Ordner"));
@@ -403,7 +417,6 @@ private slots:
         QVERIFY(made.open(QIODevice::ReadOnly));
         QCOMPARE(made.readAll(), QByteArray("Vorlage"));
         QCOMPARE(log(), QString());
-        qputenv("HOME", savedHome);
     }
 
     // The list's menu: the verbs the window has, rename for one editable item, and the
@@ -472,9 +485,7 @@ private slots:
 
     // An application whose program is missing: the failure names it and says why.
     void openWithFailure() {
-        const QString data = fx->path(QStringLiteral("xdg"));
-        qputenv("XDG_DATA_HOME", QFile::encodeName(data + QStringLiteral("/home")));
-        qputenv("XDG_DATA_DIRS", QFile::encodeName(data + QStringLiteral("/sys")));
+        useOwnDesktopFiles();
         fx->makeFile(QStringLiteral("xdg/home/applications/weg.desktop"),
                      "[Desktop Entry]\nType=Application\nName=Weg\nExec=nichtda %U\n"
                      "MimeType=text/plain;\n");
@@ -528,6 +539,32 @@ private slots:
         window->UpdateActions();
         QVERIFY(!action("OpenFile")->isEnabled());
         QVERIFY(!action("FileOpenWith")->isEnabled());
+        QCOMPARE(log(), QString());
+    }
+
+    // An item of the recycle bin is never started: executing it shows its properties.
+    void recycleBinItemShowsProperties() {
+        qputenv("HOME", fx->hostPath(QStringLiteral("c/home")));
+        qputenv("XDG_DATA_HOME", fx->hostPath(QStringLiteral("c/home")));
+        writeFile(QStringLiteral("c/home/Trash/files/weg.sh"), "#!/bin/sh\nexit 0\n", 0755);
+        fx->makeFile(QStringLiteral("c/home/Trash/info/weg.sh.trashinfo"),
+                     "[Trash Info]\nPath=" + fx->hostPath(QStringLiteral("c/Ordner/weg.sh")) +
+                         "\nDeletionDate=2024-05-01T10:00:00\n");
+        start(QStringLiteral("C:\\Ordner"));
+        window->LV1->SetPath(QStringLiteral("C:\\RECYCLED"));
+        QTRY_VERIFY(window->LV1->IsRecycleBinView() && !window->LV1->Loading());
+        int row = -1;
+        for (int i = 0; i < window->LV1->Count(); ++i)
+            if (window->LV1->Item(i).DisplayName == QLatin1String("weg.sh"))
+                row = i;
+        QVERIFY(row >= 0);
+        selectOnly({window->LV1->Item(row).Name}, window->LV1->Item(row).Name);
+        QString name;
+        onDialog<TPropertiesDialog>(
+            [&](TPropertiesDialog* dialog) { name = dialog->FieldText(QStringLiteral("Name")); },
+            false);
+        emit window->LV1View->OnExecFile(row);
+        QCOMPARE(name, QStringLiteral("weg.sh"));
         QCOMPARE(log(), QString());
     }
 };
