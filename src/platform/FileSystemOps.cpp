@@ -658,6 +658,20 @@ int makeSymlink(const QByteArray& target, const QByteArray& path) {
     return ::symlink(target.constData(), path.constData()) == 0 ? 0 : errno;
 }
 
+int readSymlink(const QByteArray& path, QByteArray& target) {
+    if (path.isEmpty() || path.contains('\0'))
+        return EINVAL;
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), buffer.data(), size_t(buffer.size()));
+    if (n < 0)
+        return errno;
+    if (n >= buffer.size())
+        return ENAMETOOLONG;
+    buffer.truncate(n);
+    target = buffer;
+    return 0;
+}
+
 int removeEntry(const QByteArray& path, const EntrySnapshot& expected) {
     if (!namesEntry(path))
         return EINVAL;

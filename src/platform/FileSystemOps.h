@@ -95,6 +95,9 @@ int makeDirectory(const QByteArray& path, EntrySnapshot* snapshot = nullptr, qui
 // Creates a symbolic link at path that points to target (stored as given); EEXIST when the
 // name is taken, whatever stands there.
 int makeSymlink(const QByteArray& target, const QByteArray& path);
+// The target stored in the symbolic link at path, as stored (relative or absolute); EINVAL
+// when path is no symbolic link.
+int readSymlink(const QByteArray& path, QByteArray& target);
 // Removes one file, link or empty directory, while it is still the version expected (ESTALE
 // otherwise; ENOTEMPTY for a directory that holds anything).
 int removeEntry(const QByteArray& path, const EntrySnapshot& expected);

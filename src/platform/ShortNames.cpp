@@ -1,6 +1,7 @@
 #include "platform/ShortNames.h"
 
 #include "platform/NameMapping.h"
+#include "platform/WinPath.h"
 
 #include <QMutex>
 #include <QSet>
@@ -462,6 +463,30 @@ QByteArray findByShortAlias(const QByteArray& hostDir, const QString& alias) {
         }
         return listing->names.contains(name) ? windowsNameToHost(name) : QByteArray();
     }
+}
+
+QString shortPathName(const QString& windowsPath) {
+    QString root;
+    QString rest;
+    if (!splitWindowsRoot(windowsPath, &root, &rest) || !toHostPath(root))
+        return {};
+    QString shortPath = root;
+    QString longPath = root;
+    for (const QString& part : rest.split(u'\\', Qt::SkipEmptyParts)) {
+        const std::optional<QByteArray> parent = toHostPath(longPath);
+        longPath += (longPath.endsWith(u'\\') ? QString() : QStringLiteral("\\")) + part;
+        const std::optional<QByteArray> host = toHostPath(longPath);
+        struct stat st;
+        if (!parent || !host || ::lstat(host->constData(), &st) != 0)
+            return {};
+        // The name as stored, whatever letter case or alias the caller typed.
+        const QString stored = hostNameToWindows(host->mid(host->lastIndexOf('/') + 1));
+        const QString alias = shortNameAlias(*parent, stored);
+        if (!shortPath.endsWith(u'\\'))
+            shortPath += u'\\';
+        shortPath += alias.isEmpty() ? stored : alias;
+    }
+    return shortPath;
 }
 
 } // namespace platform

@@ -101,4 +101,10 @@ QString shortNameAlias(const QByteArray& hostDir, const QString& name);
 // 8.3 name is not found here; the usual case-insensitive lookup finds it.
 QByteArray findByShortAlias(const QByteArray& hostDir, const QString& alias);
 
+// The short form of an existing Windows path, as GetShortPathName gives it: the root as it
+// is ("C:\", "\\SRV\SHARE\"), then each component as its 8.3 alias (handed out) or,
+// when it needs none, under its stored name. Empty when the path or one of its components
+// does not exist (a final link counts as existing, dangling or not).
+QString shortPathName(const QString& windowsPath);
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/ShellLinks.h"
 #include "fileops/TFileOperator.h"
 #include "fileops/ui/TFileOperationDialogs.h"
 #include "platform/Automation.h"
@@ -27,8 +28,11 @@
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/TShellCommands.h"
+#include "shell/TShellContextMenu.h"
 #include "shell/TSortCommands.h"
 #include "shell/TSplashWindow.h"
+#include "shell/TTextCopyCommands.h"
 #include "shell/TViewStyleCommands.h"
 #include "shell/TWindowCommands.h"
 #include "shell/settings/TOptions.h"
@@ -189,6 +193,24 @@ void TNVWMain::CreateCommands() {
     statusBar()->addAction(FActions->Action(QStringLiteral("SBAbbreviated")));
     new TSortCommands(*this, *FActions, this);
     new TGotoCommands(*this, *FActions, this);
+    new TTextCopyCommands(*this, *FActions, this);
+    FShellCommands = new TShellCommands(*this, *FActions, this);
+    connect(FShellCommands, &TShellCommands::ExecFileRequested, this, &TNVWMain::ListExecFile);
+    auto* menus = new TShellContextMenu(*this, *FActions, *FShellCommands, this);
+    for (TDirView* list : {LV1, LV2}) {
+        connect(ViewOf(list), &TOxListView::PropertiesRequested, FShellCommands,
+                &TShellCommands::PropertiesExecute);
+        connect(ViewOf(list), &TOxListView::ContextMenuRequested, menus,
+                [menus, list](const QPoint& at, bool onSelection) {
+                    menus->ShowListMenu(list, at, onSelection);
+                });
+    }
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, menus, [this, menus](QPoint at) {
+        const QModelIndex index = TreeView1->indexAt(at);
+        menus->ShowTreeMenu(index.isValid() ? TreeView1->Model()->NodeOf(index) : nullptr,
+                            TreeView1->viewport()->mapToGlobal(at));
+    });
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TClipboardCommands(*this, *FActions, *FFileCommands, this);
     CreateDriveControls();
@@ -350,8 +372,17 @@ void TNVWMain::ListExecFile(TDirView* list, int row) {
     if (row < 0 || row >= list->Count())
         return;
     const TFileRec& rec = list->Item(row);
-    if (!rec.IsDirectory || (list->IsRecycleBinView() && !rec.IsParentEntry))
+    // Files, shortcuts (also those to folders) and what lies in a recycle bin.
+    if (!rec.IsDirectory || (!rec.IsParentEntry && IsShortcutName(rec.Name)) ||
+        (list->IsRecycleBinView() && !rec.IsParentEntry)) {
+        try {
+            if (const std::optional<QString> folder = FShellCommands->ExecFile(list, row))
+                EnterDirectory(list, *folder);
+        } catch (const ENorvaneError& e) {
+            ShowException(e);
+        }
         return;
+    }
     QString path = list->Path();
     if (rec.IsParentEntry) {
         if (path.endsWith(u'\\'))
@@ -367,6 +398,10 @@ void TNVWMain::ListExecFile(TDirView* list, int row) {
     } else {
         path = (path.endsWith(u'\\') ? path : path + u'\\') + rec.Name;
     }
+    EnterDirectory(list, path);
+}
+
+void TNVWMain::EnterDirectory(TDirView* list, const QString& path) {
     if (list == FActiveList)
         SelectDirectory(path);
     else

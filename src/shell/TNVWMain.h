@@ -30,6 +30,7 @@ class TViewStyleCommands;
 class TDriveView;
 class TOxDriveComboBox;
 class TOxListView;
+class TShellCommands;
 class TSplashWindow;
 struct TListSettings;
 struct TOptions;
@@ -178,9 +179,12 @@ private:
     void CreateCommands();
     // The file windows' own events: opening an item and keeping their columns alike.
     void ConnectListViews();
-    // Opens the item at row of list: a folder (or "..") is entered, through the tree when the
-    // list is the active one. Files are left to the shell's procedures.
+    // Opens the item at row of list: a folder (or "..") is entered; files, shortcuts and the
+    // items of a recycle bin go to the shell commands (TShellCommands::ExecFile), whose
+    // failure is shown as an exception.
     void ListExecFile(TDirView* list, int row);
+    // list shows path: through the tree when it is the active list.
+    void EnterDirectory(TDirView* list, const QString& path);
 
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
@@ -246,6 +250,7 @@ private:
     TFileWindowBar* FBars[2] = {};
     TWindowCommands* FWindowCommands = nullptr;
     TFileCommands* FFileCommands = nullptr;
+    TShellCommands* FShellCommands = nullptr;
     TFileOperationDialogs* FFileOperationDialogs = nullptr;
     QToolBar* FToolbarDrives = nullptr;
     TDriveBar* FDriveBar = nullptr;

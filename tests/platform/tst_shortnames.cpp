@@ -1,4 +1,6 @@
 #include "platform/ShortNames.h"
+#include "platform/WinPath.h"
+#include "support/DriveFixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -252,6 +254,8 @@ private slots:
         QCOMPARE(findByShortAlias(path, "CAF_AU~1.TXT"), QByteArray("caf\xe9 au lait.txt"));
         QCOMPARE(findByShortAlias(path, "README.TXT"), QByteArray());
         QCOMPARE(findByShortAlias(path + "/missing", "LONGFI~1.TXT"), QByteArray());
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        ::unlink(path + "/caf\xe9 au lait.txt");
     }
 
     // An alias handed out names its own entry or nothing, whatever comes and goes around it;
@@ -291,6 +295,69 @@ private slots:
         QCOMPARE(findByShortAlias(path, "ABCDEF~1.TXT"), QByteArray());
         QCOMPARE(findByShortAlias(path, "ABCDEF~2.TXT"), QByteArray());
         QCOMPARE(findByShortAlias(path, "QUARTE~1.XLS"), QByteArray("Quarterly Report.xlsx"));
+    }
+
+    // The short form of a whole Windows path: every component by its alias or, needing
+    // none, by its stored name, whatever case or alias was typed; nothing for what is gone.
+    void shortPathOfWindowsPath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("shortPath");
+        QTest::newRow("root") << "C:\\"
+                              << "C:\\";
+        QTest::newRow("folder and 8.3 file") << "C:\\Program Files\\README.TXT"
+                                             << "C:\\PROGRA~1\\README.TXT";
+        QTest::newRow("typed in other case") << "c:\\program files\\readme.txt"
+                                             << "C:\\PROGRA~1\\README.TXT";
+        QTest::newRow("typed as alias") << "C:\\progra~1\\Long Document.txt"
+                                        << "C:\\PROGRA~1\\LONGDO~1.TXT";
+        QTest::newRow("lower-case 8.3 name kept as stored") << "C:\\readme.txt"
+                                                            << "C:\\readme.txt";
+        QTest::newRow("trailing backslash") << "C:\\Program Files\\"
+                                            << "C:\\PROGRA~1";
+        QTest::newRow("dangling link") << "C:\\dangling link"
+                                       << "C:\\DANGLI~1";
+        QTest::newRow("share") << "\\\\SRV\\SHARE\\Long Document.txt"
+                               << "\\\\SRV\\SHARE\\LONGDO~1.TXT";
+        QTest::newRow("file gone") << "C:\\Program Files\\gone.txt" << QString();
+        QTest::newRow("folder gone") << "C:\\gone\\README.TXT" << QString();
+        QTest::newRow("unknown drive") << "Q:\\README.TXT" << QString();
+        QTest::newRow("no root") << "Program Files" << QString();
+    }
+    void shortPathOfWindowsPath() {
+        QFETCH(QString, path);
+        QFETCH(QString, shortPath);
+        DriveFixture fx;
+        fx.makeFile(QStringLiteral("c/Program Files/README.TXT"));
+        fx.makeFile(QStringLiteral("c/Program Files/Long Document.txt"));
+        fx.makeFile(QStringLiteral("c/readme.txt"));
+        fx.makeFile(QStringLiteral("share/Long Document.txt"));
+        QVERIFY(::symlink("nowhere", fx.hostPath(QStringLiteral("c/dangling link"))) == 0);
+        QCOMPARE(shortPathName(path), shortPath);
+    }
+
+    // Names the host holds but a Windows path cannot carry get aliases that lead back.
+    void shortPathOfHostileNames() {
+        DriveFixture fx;
+        const QList<QByteArray> names{"a?b",
+                                      "...",
+                                      "Bild[12].jpg",
+                                      "\xef\xbb\xbfmit BOM.txt",
+                                      "Zeile\nzwei",
+                                      "caf\xe9.txt",
+                                      "\xf0\x9f\x98\x80 Lachen.txt"};
+        for (const QByteArray& name : names) {
+            QVERIFY(touch(fx.hostPath(QStringLiteral("c/")) + name));
+            const QString longPath = toWindowsPath(fx.hostPath(QStringLiteral("c/")) + name);
+            QVERIFY2(!longPath.isEmpty(), name);
+            const QString shortPath = shortPathName(longPath);
+            QVERIFY2(shortPath.startsWith(QStringLiteral("C:\\")), name);
+            QVERIFY2(isValid83Name(shortPath.mid(3)), qPrintable(shortPath));
+            QCOMPARE(toHostPath(shortPath),
+                     std::optional<QByteArray>(fx.hostPath(QStringLiteral("c/")) + name));
+        }
+        // QTemporaryDir cannot remove a name that is not UTF-8.
+        for (const QByteArray& name : names)
+            ::unlink(fx.hostPath(QStringLiteral("c/")) + name);
     }
 };
 
