@@ -181,6 +181,8 @@ private:
     // Opens the item at row of list: a folder (or "..") is entered, through the tree when the
     // list is the active one. Files are left to the shell's procedures.
     void ListExecFile(TDirView* list, int row);
+    void ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
+                          Qt::DropAction effect);
 
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
