@@ -24,8 +24,9 @@ QMimeData* MakeFileDragData(const QList<QByteArray>& hostPaths) {
 }
 
 TFileDragData::TFileDragData(const QList<QByteArray>& hostPaths,
-                             const QList<platform::FileIdentity>& identities, bool rightButton)
-    : FHostPaths(hostPaths), FIdentities(identities), FRightButton(rightButton) {
+                             const QList<platform::FileIdentity>& identities, bool rightButton,
+                             const QObject* source)
+    : FHostPaths(hostPaths), FIdentities(identities), FRightButton(rightButton), FSource(source) {
     setUrls(fileUrls(hostPaths));
 }
 
@@ -35,6 +36,11 @@ QList<platform::FileIdentity> DraggedIdentities(const QMimeData* data) {
         DroppedHostPaths(data) != own->HostPaths())
         return {};
     return own->Identities();
+}
+
+const QObject* DragSourceOf(const QMimeData* data) {
+    const auto* own = dynamic_cast<const TFileDragData*>(data);
+    return own ? own->Source() : nullptr;
 }
 
 bool DraggedWithRightButton(const QMimeData* data) {

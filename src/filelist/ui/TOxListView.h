@@ -135,7 +135,7 @@ public:
     int DDOption() const { return FDDOption; }
     void SetDDOption(int value) { FDDOption = value; }
     // A drag out of this list runs.
-    bool Dragging() const { return !FDraggedHosts.isEmpty(); }
+    bool Dragging() const { return FDragging; }
 
 signals:
     // A column header was clicked (after the list was sorted by it).
@@ -266,8 +266,7 @@ private:
     bool FSortAscending = true;
     QSize FThumbSpace{20, 0};
     int FDDOption = 1;
-    // What a drag out of this list carries, while it runs.
-    QList<QByteArray> FDraggedHosts;
+    bool FDragging = false;
 
     std::optional<TRenameState> FRename;
     std::optional<QString> FTypedName;

@@ -51,12 +51,12 @@ void TOxListView::StartDragFrom(QAbstractItemView* view) {
         return;
     const bool rightButton = QGuiApplication::mouseButtons().testFlag(Qt::RightButton);
     auto* drag = new QDrag(view);
-    drag->setMimeData(new TFileDragData(hosts, identities, rightButton));
-    FDraggedHosts = hosts;
+    drag->setMimeData(new TFileDragData(hosts, identities, rightButton, this));
+    FDragging = true;
     // Whatever the drop did, the target did it: a moved item leaves this list when its
     // folder is read again, never because this list deleted it.
     drag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
-    FDraggedHosts.clear();
+    FDragging = false;
 }
 
 void TOxListView::dragEnterEvent(QDragEnterEvent* event) {
@@ -102,7 +102,7 @@ Qt::DropAction TOxListView::DropEffectAt(QAbstractItemView* view, QDropEvent* ev
     facts.DDOption = FDDOption;
     facts.ListIsDiskFolder = !FView->IsVirtualFolderList() && FView->PathValid();
     facts.ListIsRecycleBin = FView->IsRecycleBinView();
-    facts.FromThisList = Dragging() && found.HostPaths == FDraggedHosts;
+    facts.FromThisList = DragSourceOf(event->mimeData()) == this;
     facts.TargetPath = FView->Path();
     const QModelIndex index = view->indexAt(event->position().toPoint());
     if (index.isValid() && index.row() < FView->Count() && !facts.ListIsRecycleBin) {

@@ -218,7 +218,7 @@ void TDriveView::startDrag(Qt::DropActions) {
     FDraggedIdentity = {node->Data.Identity};
     auto* drag = new QDrag(this);
     drag->setMimeData(new TFileDragData({*host}, FDraggedIdentity,
-                                        QGuiApplication::mouseButtons() & Qt::RightButton));
+                                        QGuiApplication::mouseButtons() & Qt::RightButton, this));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     FDragged.clear();
     FDraggedIdentity.clear();
