@@ -11,11 +11,13 @@
 #include "support/DriveFixture.h"
 #include "support/TestEnvironment.h"
 
+#include <QDrag>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -29,6 +31,7 @@ namespace {
 // directly.
 struct TDroppableListView : TOxListView {
     using TOxListView::dropEvent;
+    using TOxListView::startDrag;
     using TOxListView::TOxListView;
 };
 
@@ -377,6 +380,37 @@ private slots:
             chosen);
         QCOMPARE(shown, items);
         QCOMPARE(int(chooseDropEffect({}, Qt::MoveAction, QPoint())), int(Qt::IgnoreAction));
+    }
+
+    // The selection leaves as files with every effect offered, each with the identity it had
+    // when the drag began, ".." never among them; the list deletes nothing of its own,
+    // whatever the drag ends with.
+    void dragCarriesTheSelection() {
+        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("Sub")}) {
+            const QModelIndex index = list->model()->index(dir->IndexOf(name), 0);
+            list->selectionModel()->select(index,
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        QCOMPARE(dir->SelCount(), 2);
+        // Without a windowing system the drag ends at once, as Esc ends it; its object
+        // stays until the event loop turns.
+        list->startDrag(Qt::CopyAction);
+        QVERIFY(!list->Dragging());
+        QDrag* drag = list->findChild<QDrag*>();
+        QVERIFY(drag);
+        const QList<QByteArray> carried = DroppedHostPaths(drag->mimeData());
+        const QList<FileIdentity> identities = DraggedIdentities(drag->mimeData());
+        const QObject* source = DragSourceOf(drag->mimeData());
+        const Qt::DropActions offered = drag->supportedActions();
+        const QList<QByteArray> expected = hosts({"c/T/Sub", "c/T/a.txt"});
+        QCOMPARE(carried, expected);
+        QCOMPARE(identities, (QList<FileIdentity>{*fileIdentity(expected[0], false),
+                                                  *fileIdentity(expected[1], false)}));
+        QCOMPARE(source, list.get());
+        QCOMPARE(offered, kAll);
+        QVERIFY(QFileInfo::exists(fx->path("c/T/a.txt")));
+        QVERIFY(QFileInfo::exists(fx->path("c/T/Sub")));
+        QVERIFY(dir->IndexOf("a.txt") >= 0);
     }
 
     // Files from another folder dropped on the list's background move there (same drive)
