@@ -288,6 +288,7 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     watcher->SetNoCheckDrives(o.NoCheckDrives);
     TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
     TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
+    TreeView1->FolderOperator()->SetCdromAttr(o.CDROMAttr);
     TreeView1->SetDDOption(o.DDOption);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     // The drive box goes with the tree.

@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -251,6 +252,41 @@ private slots:
         QVERIFY(dropped.wait(5000));
         QVERIFY(QFileInfo::exists(fx.path("c/T/target/moved")));
         QCOMPARE(QFileInfo::exists(fx.path("c/U/moved")), effect == Qt::CopyAction);
+    }
+
+    // A folder copied from a CD-ROM onto a node loses the read-only attribute with all its
+    // contents; a read-only file that was in the target before keeps it.
+    void cdromCopyLosesReadOnly() {
+        DriveFixture fx;
+        fx.makeFile(QStringLiteral("cd/Disc/inner.txt"), "inner");
+        fx.makeFile(QStringLiteral("c/T/old.txt"), "old");
+        for (const char* path : {"cd/Disc/inner.txt", "cd/Disc", "c/T/old.txt"})
+            QVERIFY(chmod(fx.hostPath(QString::fromLatin1(path)).constData(), 0555) == 0);
+        TDriveInfo info(DriveMap::instance());
+        TDroppableDriveView view(info, DriveMap::instance());
+        view.Model()->RefreshDrives(false, dsDisplayName);
+        view.resize(300, 400);
+        view.show();
+        view.SetDirectory("C:\\T");
+        const QModelIndex target = view.Model()->IndexOf(view.Model()->FindLoadedNode("C:\\T"));
+        view.scrollTo(target);
+        const std::unique_ptr<QMimeData> data(
+            MakeFileDragData({fx.hostPath(QStringLiteral("cd/Disc"))}));
+        QSignalSpy dropped(view.FolderOperator(), &TTreeFolderOperator::FilesDropped);
+        QDropEvent drop(view.visualRect(target).center(), Qt::CopyAction | Qt::MoveAction,
+                        data.get(), Qt::LeftButton, Qt::NoModifier);
+        view.dropEvent(&drop);
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QVERIFY(dropped.wait(5000));
+        const auto writable = [&](const char* path) {
+            return QFileInfo(fx.path(QString::fromLatin1(path))).permissions() &
+                   QFileDevice::WriteOwner;
+        };
+        QVERIFY(writable("c/T/Disc"));
+        QVERIFY(writable("c/T/Disc/inner.txt"));
+        QVERIFY(!writable("c/T/old.txt"));
+        QVERIFY(!writable("cd/Disc/inner.txt"));
+        chmod(fx.hostPath(QStringLiteral("cd/Disc")).constData(), 0755);
     }
 };
 
