@@ -85,7 +85,7 @@ Qt::ItemFlags TDirViewModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     if (FView->Item(index.row()).IsParentEntry)
         return Qt::ItemIsEnabled;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled;
 }
 
 void TDirViewModel::sort(int column, Qt::SortOrder order) {

@@ -23,6 +23,31 @@ QMimeData* MakeFileDragData(const QList<QByteArray>& hostPaths) {
     return data;
 }
 
+TFileDragData::TFileDragData(const QList<QByteArray>& hostPaths,
+                             const QList<platform::FileIdentity>& identities, bool rightButton,
+                             const QObject* source)
+    : FHostPaths(hostPaths), FIdentities(identities), FRightButton(rightButton), FSource(source) {
+    setUrls(fileUrls(hostPaths));
+}
+
+QList<platform::FileIdentity> DraggedIdentities(const QMimeData* data) {
+    const auto* own = dynamic_cast<const TFileDragData*>(data);
+    if (!own || own->Identities().size() != own->HostPaths().size() ||
+        DroppedHostPaths(data) != own->HostPaths())
+        return {};
+    return own->Identities();
+}
+
+const QObject* DragSourceOf(const QMimeData* data) {
+    const auto* own = dynamic_cast<const TFileDragData*>(data);
+    return own ? own->Source() : nullptr;
+}
+
+bool DraggedWithRightButton(const QMimeData* data) {
+    const auto* own = dynamic_cast<const TFileDragData*>(data);
+    return own && own->RightButton();
+}
+
 QMimeData* MakeFileClipboardData(const QList<QByteArray>& hostPaths, bool cut) {
     auto* data = new QMimeData;
     const QList<QUrl> urls = fileUrls(hostPaths);

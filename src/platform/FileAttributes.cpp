@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -359,6 +360,50 @@ int setFileAttributes(const QByteArray& hostPath, quint32 attributes) {
     // The stored value records read-only too, as Samba keeps it; take the new mode.
     st.st_mode = modeWithReadOnly(st.st_mode, attributes & FileAttributeReadOnly);
     return applyStoredBits(hostPath, st, attributes);
+}
+
+namespace {
+
+int clearReadOnlyBelow(const QByteArray& path, dev_t device) {
+    struct stat st;
+    if (lstat(path.constData(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode) || st.st_dev != device)
+        return 0;
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        return 0;
+    int first = 0;
+    if (!(st.st_mode & S_IWUSR)) {
+        const quint32 attributes = fileAttributes(path, &first);
+        if (attributes != kInvalidFileAttributes)
+            first = setFileAttributes(path, attributes & ~quint32(FileAttributeReadOnly));
+    }
+    if (!S_ISDIR(st.st_mode))
+        return first;
+    DIR* dir = opendir(path.constData());
+    if (!dir)
+        return first ? first : errno;
+    QList<QByteArray> names;
+    while (const dirent* entry = readdir(dir)) {
+        if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+            names.append(QByteArray(entry->d_name));
+    }
+    closedir(dir);
+    const QByteArray prefix = path.endsWith('/') ? path : path + '/';
+    for (const QByteArray& name : std::as_const(names)) {
+        const int error = clearReadOnlyBelow(prefix + name, device);
+        first = first ? first : error;
+    }
+    return first;
+}
+
+} // namespace
+
+int clearReadOnlyTree(const QByteArray& hostPath) {
+    struct stat st;
+    if (lstat(hostPath.constData(), &st) != 0)
+        return errno;
+    return clearReadOnlyBelow(hostPath, st.st_dev);
 }
 
 int setFileTimes(const QByteArray& hostPath, std::optional<FileTime> lastWrite,

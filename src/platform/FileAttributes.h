@@ -101,6 +101,12 @@ quint32 fileAttributes(const QByteArray& hostPath, int* error = nullptr);
 // stored on a file system without user extended attributes).
 int setFileAttributes(const QByteArray& hostPath, quint32 attributes);
 
+// Clears the read-only attribute of hostPath and, when it is a directory, of everything below
+// it (a file copied from a CD-ROM keeps the medium's read-only bit). Symbolic links are left
+// as they are and never followed, and nothing on another device (a mount point inside) is
+// entered. Goes on after a failure; returns 0 or the errno of the first step that failed.
+int clearReadOnlyTree(const QByteArray& hostPath);
+
 // How setFileTimes treats a final symbolic link.
 enum class LinkHandling { Follow, NoFollow };
 

@@ -51,6 +51,16 @@ ListLanguage listLanguage() {
     return ListLanguage::English;
 }
 
+QLocale::Language userLanguage() {
+    QByteArray name = qgetenv("LANGUAGE").split(':').constFirst();
+    if (name.isEmpty())
+        name = firstSetVariable({"LC_ALL", "LC_MESSAGES", "LANG"});
+    name = withoutCodesetAndModifier(name);
+    if (isNeutralLocaleName(name))
+        return QLocale::C;
+    return QLocale(QString::fromLatin1(name)).language();
+}
+
 QLocale formatLocale() {
     const QByteArray name =
         withoutCodesetAndModifier(firstSetVariable({"LC_ALL", "LC_TIME", "LANG"}));

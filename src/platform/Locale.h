@@ -16,6 +16,10 @@ enum class ListLanguage { German, French, English };
 // every call.
 ListLanguage listLanguage();
 
+// The primary language of the user's messages, from the same variables as listLanguage:
+// QLocale::C when none of them names a language.
+QLocale::Language userLanguage();
+
 // The locale whose number, date and time formats the program shows: the one named by
 // LC_ALL, else LC_TIME, else LANG. German (Germany) when that is C, POSIX or unset,
 // since those carry no formats a person would choose. Read anew on every call.

@@ -310,6 +310,7 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     watcher->SetNoCheckDrives(o.NoCheckDrives);
     TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
     TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
+    TreeView1->FolderOperator()->SetCdromAttr(o.CDROMAttr);
     TreeView1->SetDDOption(o.DDOption);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     // The drive box goes with the tree.
@@ -365,7 +366,39 @@ void TNVWMain::ConnectListViews() {
                     if (TTreeNode* node = TreeView1->Model()->FindLoadedNode(list->Path()))
                         TreeView1->Model()->ValidateDirectory(node);
                 });
+        connect(
+            ViewOf(list), &TOxListView::FilesDropped, this,
+            [this, list](const QString& target, const QStringList& from, Qt::DropAction effect) {
+                ListFilesDropped(list, target, from, effect);
+            });
     }
+}
+
+// After a drop on a list: the other list and the tree catch up with the folders the items
+// came to and, after a move, left; the list's engine is the one an undo uses.
+void TNVWMain::ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
+                                Qt::DropAction effect) {
+    FFileCommands->SetLastFileOperator(ViewOf(list)->FileOperator());
+    QStringList touched{target};
+    for (const QString& item : from) {
+        const QString parent = item.left(qMax(2, int(item.lastIndexOf(u'\\'))));
+        if (effect == Qt::MoveAction && !touched.contains(parent))
+            touched.append(parent.size() == 2 ? parent + u'\\' : parent);
+    }
+    TDirView* other = list == LV1 ? LV2 : LV1;
+    if (SecondFileWinShown()) {
+        for (const QString& path : std::as_const(touched)) {
+            if (other->Path().compare(path, Qt::CaseInsensitive) == 0) {
+                other->Update();
+                break;
+            }
+        }
+    }
+    for (const QString& path : std::as_const(touched)) {
+        if (TTreeNode* node = TreeView1->Model()->FindLoadedNode(path))
+            TreeView1->Model()->ValidateDirectory(node);
+    }
+    RefreshStatusBar();
 }
 
 void TNVWMain::ListExecFile(TDirView* list, int row) {

@@ -185,6 +185,9 @@ private:
     void ListExecFile(TDirView* list, int row);
     // list shows path: through the tree when it is the active list.
     void EnterDirectory(TDirView* list, const QString& path);
+    // After a drop on a list: the undo's engine, the other list, the tree and the status bar.
+    void ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
+                          Qt::DropAction effect);
 
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);

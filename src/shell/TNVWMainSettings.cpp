@@ -2,6 +2,7 @@
 // controls, and collecting them from the controls before they are saved at exit.
 
 #include "filelist/TDirView.h"
+#include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/DriveMap.h"
 #include "platform/ui/MessageBox.h"
@@ -101,6 +102,9 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
     list->SetChangeInterval(o.Reload);
     list->SetNoCheckDrives(o.NoCheckDrives);
     list->SetSort(s.SortColumn, s.SortAscending);
+    view->SetDDOption(o.DDOption);
+    view->FileOps()->SetCdromAttr(o.CDROMAttr);
+    view->FileOps()->SetConfirmOverwrite(o.ConfirmOverWrite);
     if (o.scRestoreFilter) {
         list->SetCriteria(criteriaFrom(s, list->Criteria()));
         list->SetMask(s.Mask);

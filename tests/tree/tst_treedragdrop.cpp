@@ -1,4 +1,5 @@
 #include "platform/NameMapping.h"
+#include "platform/ui/DropMenu.h"
 #include "support/DriveFixture.h"
 #include "support/TestEnvironment.h"
 #include "tree/TDriveInfo.h"
@@ -7,11 +8,13 @@
 #include "tree/ui/TTreeDragDrop.h"
 #include "tree/ui/TTreeFolderOperator.h"
 
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -191,6 +194,99 @@ private slots:
         // The tree's engine undoes the drop.
         QVERIFY(view.FolderOperator()->UndoCopyMove());
         QVERIFY(QFileInfo::exists(fx.path("c/U/moved/inner")));
+    }
+
+    // A drop with the right mouse button, or of a drag of this program begun with it, asks
+    // with the drop menu (the tree offers no links); the choice decides, cancel drops nothing.
+    void rightButtonDropAsks_data() {
+        QTest::addColumn<bool>("buttonHeld");
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<int>("effect");
+        QTest::newRow("button held, copy") << true << "Hierher &kopieren" << int(Qt::CopyAction);
+        QTest::newRow("drag begun with it, default")
+            << false << "Hierher &verschieben" << int(Qt::MoveAction);
+        QTest::newRow("cancel") << true << "&Abbrechen" << int(Qt::IgnoreAction);
+    }
+    void rightButtonDropAsks() {
+        QFETCH(bool, buttonHeld);
+        QFETCH(QString, pick);
+        QFETCH(int, effect);
+        DriveFixture fx("[C]\nPath=c\nType=fixed\n");
+        for (const char* dir : {"c/T/target", "c/U/moved"})
+            QVERIFY(QDir().mkpath(fx.path(QString::fromUtf8(dir))));
+        TDriveInfo info(DriveMap::instance());
+        TDroppableDriveView view(info, DriveMap::instance());
+        view.Model()->RefreshDrives(false, dsDisplayName);
+        view.resize(300, 400);
+        view.show();
+        view.SetDirectory("C:\\T\\target");
+        const QModelIndex target =
+            view.Model()->IndexOf(view.Model()->FindLoadedNode("C:\\T\\target"));
+        view.scrollTo(target);
+        QStringList items;
+        QString preset;
+        setDropMenuHook([&](QMenu& menu, const QPoint&) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* action : menu.actions()) {
+                items.append(action->text());
+                if (action->text() == pick)
+                    chosen = action;
+            }
+            preset = menu.defaultAction()->text();
+            return chosen;
+        });
+        const QByteArray host = fx.hostPath(QStringLiteral("c/U/moved"));
+        TFileDragData data({host}, {*fileIdentity(host, false)}, !buttonHeld, nullptr);
+        QSignalSpy dropped(view.FolderOperator(), &TTreeFolderOperator::FilesDropped);
+        QDropEvent drop(view.visualRect(target).center(), Qt::CopyAction | Qt::MoveAction, &data,
+                        buttonHeld ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+        view.dropEvent(&drop);
+        setDropMenuHook({});
+        QCOMPARE(items,
+                 (QStringList{"Hierher &verschieben", "Hierher &kopieren", "", "&Abbrechen"}));
+        QCOMPARE(preset, QStringLiteral("Hierher &verschieben"));
+        QCOMPARE(drop.isAccepted(), effect != Qt::IgnoreAction);
+        if (effect == Qt::IgnoreAction)
+            return;
+        QCOMPARE(int(drop.dropAction()), effect);
+        QVERIFY(dropped.wait(5000));
+        QVERIFY(QFileInfo::exists(fx.path("c/T/target/moved")));
+        QCOMPARE(QFileInfo::exists(fx.path("c/U/moved")), effect == Qt::CopyAction);
+    }
+
+    // A folder copied from a CD-ROM onto a node loses the read-only attribute with all its
+    // contents; a read-only file that was in the target before keeps it.
+    void cdromCopyLosesReadOnly() {
+        DriveFixture fx;
+        fx.makeFile(QStringLiteral("cd/Disc/inner.txt"), "inner");
+        fx.makeFile(QStringLiteral("c/T/old.txt"), "old");
+        for (const char* path : {"cd/Disc/inner.txt", "cd/Disc", "c/T/old.txt"})
+            QVERIFY(chmod(fx.hostPath(QString::fromLatin1(path)).constData(), 0555) == 0);
+        TDriveInfo info(DriveMap::instance());
+        TDroppableDriveView view(info, DriveMap::instance());
+        view.Model()->RefreshDrives(false, dsDisplayName);
+        view.resize(300, 400);
+        view.show();
+        view.SetDirectory("C:\\T");
+        const QModelIndex target = view.Model()->IndexOf(view.Model()->FindLoadedNode("C:\\T"));
+        view.scrollTo(target);
+        const std::unique_ptr<QMimeData> data(
+            MakeFileDragData({fx.hostPath(QStringLiteral("cd/Disc"))}));
+        QSignalSpy dropped(view.FolderOperator(), &TTreeFolderOperator::FilesDropped);
+        QDropEvent drop(view.visualRect(target).center(), Qt::CopyAction | Qt::MoveAction,
+                        data.get(), Qt::LeftButton, Qt::NoModifier);
+        view.dropEvent(&drop);
+        QCOMPARE(drop.dropAction(), Qt::CopyAction);
+        QVERIFY(dropped.wait(5000));
+        const auto writable = [&](const char* path) {
+            return QFileInfo(fx.path(QString::fromLatin1(path))).permissions() &
+                   QFileDevice::WriteOwner;
+        };
+        QVERIFY(writable("c/T/Disc"));
+        QVERIFY(writable("c/T/Disc/inner.txt"));
+        QVERIFY(!writable("c/T/old.txt"));
+        QVERIFY(!writable("cd/Disc/inner.txt"));
+        chmod(fx.hostPath(QStringLiteral("cd/Disc")).constData(), 0755);
     }
 };
 

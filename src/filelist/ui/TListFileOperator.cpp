@@ -2,8 +2,11 @@
 
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/Shortcuts.h"
 #include "fileops/TFileOperator.h"
 #include "fileops/TRecycleBin.h"
+#include "platform/DriveMap.h"
+#include "platform/FileAttributes.h"
 #include "platform/FileSystemOps.h"
 #include "platform/FindFile.h"
 #include "platform/NameMapping.h"
@@ -12,6 +15,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QItemSelectionModel>
 
 #include <cerrno>
@@ -334,6 +338,169 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
         SelectCreated();
     }
     return done;
+}
+
+namespace {
+
+QString parentOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'\\');
+    return slash <= 2 ? path.left(3) : path.left(slash);
+}
+
+QString nameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(u'\\') + 1);
+}
+
+// The name of the shortcut to a dropped item: its name with the extension replaced by
+// ".lnk"; for a drive root the drive's label and letter. Characters a created name may not
+// hold become "_".
+QString linkNameFor(const QString& windowsPath, const QByteArray& host) {
+    QString name = windowsPath.isEmpty() ? QFile::decodeName(host.mid(host.lastIndexOf('/') + 1))
+                                         : nameOf(windowsPath);
+    if (name.isEmpty() && windowsPath.size() >= 2) {
+        const QChar drive = windowsPath.at(0).toUpper();
+        QString label = DriveMap::instance().displayName(drive);
+        label = ShortcutNameFrom(label.left(label.lastIndexOf(QStringLiteral(" ("))));
+        return (label.isEmpty() ? QStringLiteral("Laufwerk") : label) +
+               QStringLiteral(" (%1).lnk").arg(drive);
+    }
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0)
+        name.truncate(dot);
+    for (QChar& c : name) {
+        const char16_t code = c.unicode();
+        if ((code >= 0xF000 && code <= 0xF0FF) || (code >= 0xDC80 && code <= 0xDCFF))
+            c = u'_';
+    }
+    name = ShortcutNameFrom(name);
+    return (name.isEmpty() ? QStringLiteral("Verknüpfung") : name) + QStringLiteral(".lnk");
+}
+
+} // namespace
+
+TListFileOperator::DropResult TListFileOperator::DropFiles(const TDropRequest& request) {
+    TDirView& list = List();
+    if (request.HostPaths.isEmpty() || request.Effect == Qt::IgnoreAction)
+        return DropResult::NothingDone;
+    if (!request.IntoRecycleBin && !windowsPathIsDirectory(request.Target)) {
+        list.Reload();
+        messageBeep(MessageError);
+        showMessageBox(QStringLiteral("Ausgewählter Pfad nicht vorhanden:") + u'\n' +
+                           request.Target,
+                       MessageError, 0, ButtonOK, &FView);
+        return DropResult::NothingDone;
+    }
+    if (request.Effect == Qt::LinkAction)
+        return DropLinks(request);
+    WaitCursor wait;
+    TFileOperator& engine = *FView.FileOperator();
+    engine.OperandFrom.clear();
+    engine.OperandIdentity.clear();
+    bool identified = request.Identities.size() == request.HostPaths.size();
+    QList<FileIdentity> identities;
+    for (qsizetype i = 0; i < request.HostPaths.size(); ++i) {
+        const QString path = toWindowsPath(request.HostPaths.at(i));
+        if (path.isEmpty())
+            continue; // outside every drive
+        engine.OperandFrom.append(path);
+        FileIdentity identity = identified ? request.Identities.at(i) : FileIdentity{};
+        if (identity == FileIdentity{})
+            identity = fileIdentity(request.HostPaths.at(i), false).value_or(FileIdentity{});
+        identities.append(identity);
+    }
+    if (engine.OperandFrom.isEmpty())
+        return DropResult::NothingDone;
+    const QStringList sources = engine.OperandFrom;
+    engine.OperandIdentity = identities;
+    TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir;
+    if (request.IntoRecycleBin) {
+        engine.Operation = foDelete;
+        if (!FConfirmDelete) {
+            flags |= foNoConfirmation;
+            if (FWantNukeWarning)
+                flags |= foWantNukeWarning;
+        }
+        engine.OperandTo.clear();
+    } else {
+        engine.Operation = request.Effect == Qt::MoveAction ? foMove : foCopy;
+        if (request.Duplicate)
+            flags |= foRenameOnCollision;
+        if (!FConfirmOverwrite)
+            flags |= foNoConfirmation;
+        engine.OperandTo = {request.Target};
+    }
+    engine.Flags = flags;
+    bool done;
+    {
+        WatchHold hold(list);
+        done = engine.Execute();
+        engine.Flags = foAllowUndo | foNoConfirmMkDir;
+        if (engine.Operation == foCopy && FCdromAttr)
+            ClearCdromReadOnly(sources);
+        TakeDropped(request.IntoRecycleBin ? QString() : request.Target, sources,
+                    engine.Operation != foCopy);
+    }
+    return done ? DropResult::Done : DropResult::Failed;
+}
+
+TListFileOperator::DropResult TListFileOperator::DropLinks(const TDropRequest& request) {
+    TDirView& list = List();
+    const QString folder = request.Target.endsWith(u'\\') ? request.Target : request.Target + u'\\';
+    QStringList made;
+    DropResult result = DropResult::NothingDone;
+    {
+        WatchHold hold(list);
+        for (const QByteArray& host : request.HostPaths) {
+            const QString path = toWindowsPath(host);
+            const QString link = folder + linkNameFor(path, host);
+            if (CreateShortcutToHost(host, link) != 0) {
+                messageBeep(MessageError);
+                showMessageBox(QStringLiteral("Fehler bei Erstellung der Verküpfung für") + u'\n' +
+                                   (path.isEmpty() ? QFile::decodeName(host) : path),
+                               MessageError, 450, ButtonOK | ButtonHelp, &FView);
+                result = made.isEmpty() ? DropResult::NothingDone : DropResult::Failed;
+                break;
+            }
+            made.append(link);
+            result = DropResult::Done;
+        }
+        if (parentOf(made.value(0)).compare(list.Path(), Qt::CaseInsensitive) == 0) {
+            for (const QString& link : std::as_const(made))
+                list.AddEntry(nameOf(link));
+        }
+    }
+    return result;
+}
+
+// Only what this run created, found by the engine's record: a read-only file that stood in
+// the target before keeps its attribute.
+void TListFileOperator::ClearCdromReadOnly(const QStringList& sources) {
+    if (sources.isEmpty() ||
+        DriveMap::instance().driveType(sources.first().at(0).toUpper()) != DriveCdRom)
+        return;
+    for (const QString& created : FView.FileOperator()->Result().created) {
+        if (const std::optional<QByteArray> host = toHostPath(created))
+            clearReadOnlyTree(*host);
+    }
+}
+
+void TListFileOperator::TakeDropped(const QString& target, const QStringList& sources, bool left) {
+    TDirView& list = List();
+    const QString here = list.Path();
+    if (!target.isEmpty() && target.compare(here, Qt::CaseInsensitive) == 0) {
+        for (const QString& path : FView.FileOperator()->Result().created)
+            list.AddEntry(nameOf(path));
+        SelectCreated();
+    }
+    if (!left)
+        return;
+    QStringList gone;
+    for (const QString& path : sources) {
+        if (parentOf(path).compare(here, Qt::CaseInsensitive) == 0)
+            gone.append(nameOf(path));
+    }
+    if (!gone.isEmpty())
+        list.RemoveGoneEntries(gone);
 }
 
 bool TListFileOperator::UndoCopyMove() {

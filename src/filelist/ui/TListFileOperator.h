@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/WinPath.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -49,6 +53,31 @@ public:
     // Files outside every drive are left out. True when everything was done.
     bool PasteFiles(const QList<QByteArray>& hostPaths, bool move);
 
+    // A drop to carry out.
+    struct TDropRequest {
+        QList<QByteArray> HostPaths; // what was dropped
+        // One per host path: the entries meant; an entry that is another one by the time
+        // its turn comes stays where it is. A zero identity names whatever stands there.
+        QList<platform::FileIdentity> Identities;
+        QString Target; // the folder (Windows path)
+        Qt::DropAction Effect = Qt::CopyAction;
+        bool IntoRecycleBin = false; // Target is a recycle bin: the items are deleted into it
+        bool Duplicate = false;      // copies into their own folder, renamed on collision
+    };
+    enum class DropResult { Done, Failed, NothingDone };
+    // Carries out a drop through the list's engine: copies or moves the items into Target,
+    // deletes them into the recycle bin, or makes a shortcut "<name>.lnk" to each in Target
+    // (a failure is reported, the remaining items are skipped). A Target that is no folder
+    // any more makes the list read again and is reported. After a copy from a CD-ROM drive
+    // with CdromAttr, exactly the copied items lose the read-only attribute, folders with
+    // everything inside. The list takes what arrived in its folder (the new selection) and
+    // loses what left it. NothingDone when the disk was not touched.
+    DropResult DropFiles(const TDropRequest& request);
+
+    // After a copy from a CD-ROM drive, the copies lose the medium's read-only attribute.
+    bool CdromAttr() const { return FCdromAttr; }
+    void SetCdromAttr(bool value) { FCdromAttr = value; }
+
     // Undoes the list engine's last undoable run and reads the folder again.
     bool UndoCopyMove();
 
@@ -69,6 +98,10 @@ private:
     // Makes the entries the engine's last run created the selection, the last one focused.
     void SelectCreated();
     bool PurgeFromRecycleBin(const QList<int>& rows);
+    DropResult DropLinks(const TDropRequest& request);
+    void ClearCdromReadOnly(const QStringList& sources);
+    // Brings the list in line after a drop: what arrived in its folder, what left it.
+    void TakeDropped(const QString& target, const QStringList& sources, bool left);
     QList<int> SelectedRows() const;
     QString FullPath(const QString& name) const;
     TDirView& List() const;
@@ -77,4 +110,5 @@ private:
     bool FConfirmDelete = true;
     bool FWantNukeWarning = true;
     bool FConfirmOverwrite = true;
+    bool FCdromAttr = true;
 };

@@ -1,6 +1,9 @@
 #include "filelist/ui/TOxIconView.h"
 
+#include "fileops/FileMimeData.h"
+
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -47,4 +50,35 @@ bool TOxIconView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     if (!wasEditing && state() == EditingState && EditStarted)
         EditStarted(index);
     return true;
+}
+
+void TOxIconView::startDrag(Qt::DropActions) {
+    if (StartDragHook)
+        StartDragHook();
+}
+
+void TOxIconView::dragEnterEvent(QDragEnterEvent* event) {
+    if (DragMoveHook && !DroppedHostPaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TOxIconView::dragMoveEvent(QDragMoveEvent* event) {
+    // The view scrolls by itself; whether and how to drop is the list's.
+    QListView::dragMoveEvent(event);
+    if (DragMoveHook)
+        DragMoveHook(event);
+    else
+        event->ignore();
+}
+
+void TOxIconView::dropEvent(QDropEvent* event) {
+    stopAutoScroll();
+    setState(NoState);
+    viewport()->update();
+    if (DropHook)
+        DropHook(event);
+    else
+        event->ignore();
 }

@@ -21,10 +21,18 @@ public:
     // Whether an editor may open on the index; called before it opens, EditStarted after.
     std::function<bool(const QModelIndex&, EditTrigger)> CanEdit;
     std::function<void(const QModelIndex&)> EditStarted;
+    // Dragging from and dropping on the icon styles is the owning list's.
+    std::function<void()> StartDragHook;
+    std::function<void(QDragMoveEvent*)> DragMoveHook;
+    std::function<void(QDropEvent*)> DropHook;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 };

@@ -62,6 +62,10 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     ConnectDelegate(FReportDelegate);
     FOperator = new TFileOperator(this);
     FFileOps = new TListFileOperator(*this, this);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDropIndicatorShown(false);
     CreateIconView();
     connect(FHeader, &QHeaderView::sectionClicked, this, &TOxListView::HeaderClicked);
     connect(FHeader, &QHeaderView::sectionResized, this, &TOxListView::SectionResized);
@@ -80,6 +84,9 @@ TOxListView::~TOxListView() {
     FIconView->ReleaseHook = {};
     FIconView->CanEdit = {};
     FIconView->EditStarted = {};
+    FIconView->StartDragHook = {};
+    FIconView->DragMoveHook = {};
+    FIconView->DropHook = {};
 }
 
 void TOxListView::CreateIconView() {
@@ -95,6 +102,13 @@ void TOxListView::CreateIconView() {
         return MayEdit(index) && UserMayEdit(trigger);
     };
     FIconView->EditStarted = [this](const QModelIndex& index) { EditStarted(index); };
+    FIconView->setDragEnabled(true);
+    FIconView->setAcceptDrops(true);
+    FIconView->setDragDropMode(QAbstractItemView::DragDrop);
+    FIconView->setDropIndicatorShown(false);
+    FIconView->StartDragHook = [this] { StartDragFrom(FIconView); };
+    FIconView->DragMoveHook = [this](QDragMoveEvent* event) { DragMoveIn(FIconView, event); };
+    FIconView->DropHook = [this](QDropEvent* event) { DropIn(FIconView, event); };
     connect(FIconView, &QAbstractItemView::doubleClicked, this, &TOxListView::DoubleClicked);
     FIconView->hide();
 }

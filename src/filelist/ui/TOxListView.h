@@ -1,7 +1,9 @@
 #pragma once
 
+#include "filelist/ui/TListDragDrop.h"
 #include "filelist/ui/TOxItemDelegate.h"
 #include "platform/FileTime.h"
+#include "platform/WinPath.h"
 
 #include <QTreeView>
 
@@ -28,6 +30,14 @@ class TOxIconView;
 // Reports intent only: opening an item (OnExecFile), the properties (PropertiesRequested)
 // and the context menu (ContextMenuRequested) are the owner's. Renames in place when the list
 // allows it, through its own file engine (FileOperator), as one undoable rename.
+//
+// Drag and drop (directory lists only): the selected items leave as files with copy, move and
+// link offered, each remembered by the identity it had when the drag began; the list itself
+// deletes nothing of what it dragged out. Files dropped on the list go into its folder, into
+// a directory item under the cursor, or into the parent folder for the ".." item, with the
+// effect ListDropEffect gives (a drop with the right mouse button asks with the drop menu).
+// The drop is carried out through FileOps once the drag has ended in its source, and
+// FilesDropped tells the owner.
 //
 // With a TDirView (SetDirView) it shows that list; other models (the archive list) work
 // through setModel with the same roles, without the directory-only parts (rename).
@@ -119,6 +129,14 @@ public:
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+    // ---- Drag and drop ----
+
+    // How a drop without Ctrl or Shift decides between move and copy (see ListDropEffect).
+    int DDOption() const { return FDDOption; }
+    void SetDDOption(int value) { FDDOption = value; }
+    // A drag out of this list runs.
+    bool Dragging() const { return FDragging; }
+
 signals:
     // A column header was clicked (after the list was sorted by it).
     void OnColumnClick(int column);
@@ -141,6 +159,10 @@ signals:
     void OnBeginRename(const QString& name);
     void OnEndRename(const QString& oldName, const QString& newName);
     void OnCancelRename();
+    // Dropped items (Windows paths) were copied, moved, linked or deleted into a recycle bin
+    // (MoveAction) with target as the folder; the list has taken what arrived in its own
+    // folder. Not fired when the drop was cancelled or asked nothing of the disk.
+    void FilesDropped(const QString& target, const QStringList& from, Qt::DropAction effect);
 
 protected:
     void selectionChanged(const QItemSelection& selected,
@@ -156,8 +178,23 @@ protected:
                  const QModelIndex& index) const override;
     // Actions added to the list (keys only a file window takes) work in every style.
     void actionEvent(QActionEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // A drop as it is carried out after the drag has ended.
+    struct TDropPlan {
+        QList<QByteArray> HostPaths;
+        QStringList Dragged; // Windows paths
+        QList<platform::FileIdentity> Identities;
+        QString TargetPath;
+        bool IntoRecycleBin = false;
+        bool FromThisList = false;
+        TListDropSpot Spot = TListDropSpot::Background;
+    };
+
     // What the editor started on: the name and what stood on disk under it.
     struct TRenameState {
         QString Name;
@@ -201,6 +238,12 @@ private:
     void EndEditing();
     QString FullPath(const QString& name) const;
 
+    void StartDragFrom(QAbstractItemView* view);
+    Qt::DropAction DropEffectAt(QAbstractItemView* view, QDropEvent* event, TDropPlan* plan) const;
+    void DragMoveIn(QAbstractItemView* view, QDragMoveEvent* event);
+    void DropIn(QAbstractItemView* view, QDropEvent* event);
+    void CarryOutDrop(const TDropPlan& plan, Qt::DropAction effect, bool fromMenu);
+
     TDirView* FView = nullptr;
     TDirViewModel* FModel = nullptr;
     TOxHeaderView* FHeader = nullptr;
@@ -222,6 +265,8 @@ private:
     int FSortColumn = -1;
     bool FSortAscending = true;
     QSize FThumbSpace{20, 0};
+    int FDDOption = 1;
+    bool FDragging = false;
 
     std::optional<TRenameState> FRename;
     std::optional<QString> FTypedName;

@@ -2,6 +2,7 @@
 
 #include "platform/ENorvaneError.h"
 #include "platform/StockIconIndex.h"
+#include "platform/ui/DropMenu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StockIcons.h"
 #include "tree/TDriveTreeModel.h"
@@ -11,6 +12,7 @@
 
 #include <QDrag>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -215,7 +217,8 @@ void TDriveView::startDrag(Qt::DropActions) {
     FDragged = {FModel->GetDirFullPath(node)};
     FDraggedIdentity = {node->Data.Identity};
     auto* drag = new QDrag(this);
-    drag->setMimeData(MakeFileDragData({*host}));
+    drag->setMimeData(new TFileDragData({*host}, FDraggedIdentity,
+                                        QGuiApplication::mouseButtons() & Qt::RightButton, this));
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     FDragged.clear();
     FDraggedIdentity.clear();
@@ -276,15 +279,29 @@ void TDriveView::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    event->setDropAction(effect);
+    Qt::DropAction chosen = effect;
+    if (event->buttons().testFlag(Qt::RightButton) || DraggedWithRightButton(event->mimeData())) {
+        // The tree copies and moves; into a recycle bin it only deletes.
+        Qt::DropActions possible = event->possibleActions() & (Qt::CopyAction | Qt::MoveAction);
+        if (target->Data.IsRecycleBin)
+            possible &= Qt::MoveAction;
+        chosen = platform::chooseDropEffect(
+            possible, effect, viewport()->mapToGlobal(event->position().toPoint()), this);
+        if (chosen == Qt::IgnoreAction) {
+            event->ignore();
+            return;
+        }
+    }
+    event->setDropAction(chosen);
     event->accept();
     // Carried out once the drag has ended in its source, never inside its loop.
     const QString targetPath = FModel->GetDirFullPath(target);
+    // What a drag of this program remembered names exactly the entries it carried.
     const QList<platform::FileIdentity> identities =
-        from == FDragged ? FDraggedIdentity : QList<platform::FileIdentity>();
-    QTimer::singleShot(0, this, [this, from, targetPath, effect, identities] {
+        from == FDragged ? FDraggedIdentity : DraggedIdentities(event->mimeData());
+    QTimer::singleShot(0, this, [this, from, targetPath, chosen, identities] {
         if (TTreeNode* node = FModel->FindLoadedNode(targetPath))
-            FFolderOperator->DropFiles(from, node, effect == Qt::MoveAction, identities);
+            FFolderOperator->DropFiles(from, node, chosen == Qt::MoveAction, identities);
     });
 }
 

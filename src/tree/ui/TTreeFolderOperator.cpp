@@ -1,6 +1,8 @@
 #include "tree/ui/TTreeFolderOperator.h"
 
 #include "fileops/TFileOperator.h"
+#include "platform/DriveMap.h"
+#include "platform/FileAttributes.h"
 #include "platform/FileSystemOps.h"
 #include "platform/NameMapping.h"
 #include "platform/Win32Error.h"
@@ -188,6 +190,14 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
         FOperator->OperandIdentity = identities;
         done = FOperator->Execute();
         FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
+        if (!move && !intoBin && FCdromAttr &&
+            platform::DriveMap::instance().driveType(from.first().at(0).toUpper()) ==
+                platform::DriveCdRom) {
+            for (const QString& created : FOperator->Result().created) {
+                if (const std::optional<QByteArray> host = platform::toHostPath(created))
+                    platform::clearReadOnlyTree(*host);
+            }
+        }
     }
     // The folders the items left and the one they came to, where the tree holds them.
     QStringList touched{targetPath};

@@ -59,6 +59,10 @@ public:
     void SetWantNukeWarning(bool value) { FWantNukeWarning = value; }
     bool ConfirmOverwrite() const { return FConfirmOverwrite; }
     void SetConfirmOverwrite(bool value) { FConfirmOverwrite = value; }
+    // After a copy from a CD-ROM drive, the copies (exactly what the run created, folders with
+    // everything inside) lose the medium's read-only attribute.
+    bool CdromAttr() const { return FCdromAttr; }
+    void SetCdromAttr(bool value) { FCdromAttr = value; }
 
 signals:
     // Paths are Windows paths (GetDirFullPath).
@@ -77,4 +81,5 @@ private:
     bool FConfirmDelete = true;
     bool FWantNukeWarning = true;
     bool FConfirmOverwrite = true;
+    bool FCdromAttr = true;
 };
