@@ -10,30 +10,13 @@ namespace {
 
 constexpr qint64 kMaxDesktopFileSize = 256 * 1024;
 
-// path with "." and ".." components and doubled slashes taken out, byte for byte (names
-// that are not UTF-8 stay as they are).
-QByteArray CleanHostPath(const QByteArray& path) {
-    QList<QByteArray> parts;
-    for (const QByteArray& part : path.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!parts.isEmpty())
-                parts.removeLast();
-            continue;
-        }
-        parts << part;
-    }
-    return '/' + parts.join('/');
-}
-
 QByteArray SymlinkTarget(const QByteArray& link) {
     QByteArray buffer;
     if (platform::fsops::readSymlink(link, buffer) != 0 || buffer.isEmpty())
         return {};
     if (buffer.startsWith('/'))
-        return CleanHostPath(buffer);
-    return CleanHostPath(link.left(link.lastIndexOf('/') + 1) + buffer);
+        return platform::normalizedHostPath(buffer);
+    return platform::normalizedHostPath(link.left(link.lastIndexOf('/') + 1) + buffer);
 }
 
 // The local file a desktop link names: "file://" and an absolute path, percent-encoded,
@@ -53,7 +36,8 @@ QByteArray DesktopLinkTarget(const QByteArray& file) {
     if (url.startsWith("localhost/"))
         url = url.mid(9);
     const QByteArray path = QByteArray::fromPercentEncoding(url);
-    return path.startsWith('/') && !path.contains('\0') ? CleanHostPath(path) : QByteArray();
+    return path.startsWith('/') && !path.contains('\0') ? platform::normalizedHostPath(path)
+                                                        : QByteArray();
 }
 
 } // namespace

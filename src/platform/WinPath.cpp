@@ -173,9 +173,7 @@ std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use) {
     return host;
 }
 
-QString toWindowsPath(const QByteArray& hostPath) {
-    if (!hostPath.startsWith('/'))
-        return {};
+QByteArray normalizedHostPath(const QByteArray& hostPath) {
     QList<QByteArray> parts;
     for (const QByteArray& part : hostPath.split('/')) {
         if (part.isEmpty() || part == ".")
@@ -187,7 +185,13 @@ QString toWindowsPath(const QByteArray& hostPath) {
         }
         parts.append(part);
     }
-    const QByteArray normalized = '/' + parts.join('/');
+    return '/' + parts.join('/');
+}
+
+QString toWindowsPath(const QByteArray& hostPath) {
+    if (!hostPath.startsWith('/'))
+        return {};
+    const QByteArray normalized = normalizedHostPath(hostPath);
     const auto location = DriveMap::instance().locate(normalized);
     if (!location)
         return {};

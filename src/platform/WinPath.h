@@ -36,6 +36,10 @@ enum class PathUse {
 // forms (U+F02E, U+F020) are kept, as they name such a host entry explicitly.
 std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use = PathUse::Existing);
 
+// An absolute host path with "." and ".." components and doubled slashes taken out, by its
+// text (links are not looked at), byte for byte.
+QByteArray normalizedHostPath(const QByteArray& hostPath);
+
 // The Windows path for an absolute host path, through the drive whose root is its
 // longest prefix. Host names a Windows path cannot carry are mapped (NameMapping.h).
 // Empty when no drive holds the path.

@@ -10,6 +10,7 @@
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "shell/CommandLine.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"
@@ -388,29 +389,27 @@ void TFileCommands::CreateShortCutClipBoardExecute() {
         messageBeep(MessageInformation);
         return;
     }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failed;
     {
+        platform::WaitCursor wait;
         MonitorHold hold(nullptr, QChar(), {list});
         for (const QByteArray& file : files) {
             QByteArray base = file;
             while (base.size() > 1 && base.endsWith('/'))
                 base.chop(1);
             const QString windows = toWindowsPath(file);
-            const QString shown = windows.isEmpty() ? QFile::decodeName(file) : windows;
             const QString name = ShortcutNameFrom(
                 windows.isEmpty() ? QFile::decodeName(base.mid(base.lastIndexOf('/') + 1))
                                   : windows.mid(windows.lastIndexOf(u'\\') + 1));
-            if (name.isEmpty() ||
-                CreateShortcutToHost(file, joined(list->Path(), name + QStringLiteral(".lnk"))) !=
-                    0) {
-                QApplication::restoreOverrideCursor();
-                ShortcutFailed(shown, true);
-                QApplication::setOverrideCursor(Qt::WaitCursor);
+            const QString link = joined(list->Path(), name + QStringLiteral(".lnk"));
+            if (name.isEmpty() || CreateShortcutToHost(file, link) != 0) {
+                failed = windows.isEmpty() ? QFile::decodeName(file) : windows;
                 break;
             }
         }
     }
-    QApplication::restoreOverrideCursor();
+    if (!failed.isEmpty())
+        ShortcutFailed(failed, true);
     list->Reload();
 }
 

@@ -641,9 +641,9 @@ private slots:
         fx->makeFile(from + "/dir/inner.txt", "inner");
         QVERIFY(QFile::link(fx->path("c/outside.txt"), fx->path(from + "/dir/link")));
         fx->makeFile("c/T/old.txt", "was here");
-        for (const QString& path : {"c/outside.txt", "c/T/old.txt"})
+        for (const QString path : {"c/outside.txt", "c/T/old.txt"})
             makeReadOnly(fx->path(path));
-        for (const QString& path : {"/ro.txt", "/dir/inner.txt", "/dir"})
+        for (const QString path : {"/ro.txt", "/dir/inner.txt", "/dir"})
             makeReadOnly(fx->path(from + path));
         dir->Reload();
         QTRY_VERIFY(!dir->Loading());
@@ -653,7 +653,7 @@ private slots:
         QSignalSpy dropped(list.get(), &TOxListView::FilesDropped);
         QCOMPARE(drop(data.get(), background(), Qt::ControlModifier), Qt::CopyAction);
         QVERIFY(dropped.wait(5000));
-        for (const QString& copy : {"c/T/ro.txt", "c/T/dir", "c/T/dir/inner.txt"})
+        for (const QString copy : {"c/T/ro.txt", "c/T/dir", "c/T/dir/inner.txt"})
             QVERIFY2(isReadOnly(fx->path(copy)) == !cleared, qPrintable(copy));
         QVERIFY(QFileInfo(fx->path("c/T/dir/link")).isSymLink());
         QVERIFY(isReadOnly(fx->path("c/outside.txt")));

@@ -13,6 +13,7 @@
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,14 +44,6 @@ private:
 };
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Many items leave the list in one go rather than one repaint each.
 constexpr int kSuspendFrom = 10;
@@ -142,7 +135,7 @@ bool TListFileOperator::DeleteSelection(bool allowUndo) {
         messageBeep(MessageError);
         return false;
     }
-    WaitCursor wait;
+    platform::WaitCursor wait;
     const int focused = list.FocusedIndex();
     QStringList names;
     for (const int row : rows)
@@ -243,7 +236,7 @@ int TListFileOperator::Duplicate(bool* ok) {
         messageBeep(MessageError);
         return -1;
     }
-    WaitCursor wait;
+    platform::WaitCursor wait;
     TFileOperator& engine = *FView.FileOperator();
     engine.Operation = foCopy;
     engine.Flags = foAllowUndo | foNoConfirmMkDir | foRenameOnCollision;
@@ -298,7 +291,7 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
         messageBeep(MessageError);
         return false;
     }
-    WaitCursor wait;
+    platform::WaitCursor wait;
     TFileOperator& engine = *FView.FileOperator();
     const std::optional<FileIdentity> here =
         toHostPath(list.Path()) ? fileIdentity(*toHostPath(list.Path())) : std::nullopt;
@@ -392,7 +385,7 @@ TListFileOperator::DropResult TListFileOperator::DropFiles(const TDropRequest& r
     }
     if (request.Effect == Qt::LinkAction)
         return DropLinks(request);
-    WaitCursor wait;
+    platform::WaitCursor wait;
     TFileOperator& engine = *FView.FileOperator();
     engine.OperandFrom.clear();
     engine.OperandIdentity.clear();
@@ -507,7 +500,7 @@ bool TListFileOperator::UndoCopyMove() {
     TFileOperator& engine = *FView.FileOperator();
     if (!engine.CanUndo())
         return false;
-    WaitCursor wait;
+    platform::WaitCursor wait;
     bool done;
     {
         WatchHold hold(List());

@@ -3,6 +3,7 @@
 #include "filelist/BaseUtils.h"
 #include "platform/Locale.h"
 #include "platform/ui/StockIcons.h"
+#include "platform/ui/WaitCursor.h"
 #include "tree/TDriveOverview.h"
 
 #include <QAction>
@@ -29,12 +30,6 @@ const TColumn kColumns[] = {
     {"Frei [%]", 60, true},
 };
 constexpr int kColumnCount = int(std::size(kColumns));
-
-// Restores the cursor on every way out.
-struct TWaitCursor {
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QTreeWidgetItem* itemOf(const TDriveOverviewRow& row, QTreeWidget* list) {
     const QLocale locale = platform::formatLocale();
@@ -146,7 +141,7 @@ void TFormDriveOverView::showEvent(QShowEvent* event) {
 }
 
 void TFormDriveOverView::FillList() {
-    const TWaitCursor wait;
+    const platform::WaitCursor wait;
     DriveList->setUpdatesEnabled(false);
     DriveList->clear();
     const TDriveOverview overview = ReadDriveOverview(FInfo, ShowRemovable());

@@ -7,6 +7,7 @@
 #include "platform/NameMapping.h"
 #include "platform/Win32Error.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WaitCursor.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/TTreeWatcher.h"
 
@@ -38,14 +39,6 @@ private:
 };
 
 namespace {
-
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 bool identityKnown(const TTreeNode* node) {
     return node->Data.Identity.device != 0 || node->Data.Identity.inode != 0;
@@ -127,7 +120,7 @@ bool TTreeFolderOperator::DeleteDirectory(TTreeNode* node, bool allowUndo) {
         platform::messageBeep(platform::MessageError);
         return false;
     }
-    WaitCursor wait;
+    platform::WaitCursor wait;
     const QString path = FModel.GetDirFullPath(node);
     TTreeNode* parent = node->Parent;
     const QString parentPath = FModel.GetDirFullPath(parent);
@@ -168,7 +161,7 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
                                     const QList<platform::FileIdentity>& identities) {
     if (from.isEmpty() || !target || target->Data.ShellItem)
         return false;
-    WaitCursor wait;
+    platform::WaitCursor wait;
     const QString targetPath = FModel.GetDirFullPath(target);
     const bool intoBin = target->Data.IsRecycleBin;
     bool done;
