@@ -493,6 +493,17 @@ int TSelDirDialog::ShowMessage(const QString& text, int helpContext) {
                                     platform::ButtonOK | platform::ButtonHelp, this);
 }
 
+// The tree's node of path, or nullptr when the path is empty or the tree cannot reach it.
+TTreeNode* TSelDirDialog::NodeOf(const QString& path) const {
+    if (path.isEmpty())
+        return nullptr;
+    try {
+        return FDriveView->Model()->FindNodeToPath(path);
+    } catch (const ENorvaneError&) {
+        return nullptr;
+    }
+}
+
 void TSelDirDialog::GotoFolder(platform::SpecialFolder folder) {
     const QByteArray host = platform::specialFolderHostPath(folder);
     if (host.isEmpty()) {
@@ -502,12 +513,7 @@ void TSelDirDialog::GotoFolder(platform::SpecialFolder folder) {
         return;
     }
     const QString path = platform::toWindowsPath(host);
-    TTreeNode* node = nullptr;
-    try {
-        node = path.isEmpty() ? nullptr : FDriveView->Model()->FindNodeToPath(path);
-    } catch (const ENorvaneError&) {
-        node = nullptr;
-    }
+    TTreeNode* node = NodeOf(path);
     if (!node) {
         // A folder no drive holds has no Windows path: its place on the host is named.
         errorBeep();
@@ -525,12 +531,7 @@ void TSelDirDialog::OpenBookmark(int index) {
     QString path = FBookmarks.at(index).first;
     while (path.startsWith(u' '))
         path.remove(0, 1);
-    TTreeNode* node = nullptr;
-    try {
-        node = path.isEmpty() ? nullptr : FDriveView->Model()->FindNodeToPath(path);
-    } catch (const ENorvaneError&) {
-        node = nullptr;
-    }
+    TTreeNode* node = NodeOf(path);
     if (!node) {
         ShowMessage(QStringLiteral("Pfad nicht vorhanden:\n") + path, kHelpBookmark);
         return;

@@ -107,6 +107,7 @@ public:
     // Selects the special folder. No folder on this system: an error beep and "Der
     // Verzeichnispfads konnte nicht ermittelt werden."; a folder the tree does not reach (no
     // drive holds it): an error beep and "Verzeichnis "%s" nicht gefunden." (help 206).
+    TTreeNode* NodeOf(const QString& path) const;
     void GotoFolder(platform::SpecialFolder folder);
     // Selects the bookmark's folder (leading blanks ignored), or says "Pfad nicht
     // vorhanden:" and the path (help 210).
