@@ -506,6 +506,10 @@ void TFileCommands::DeleteFromTree(bool physical) {
             MessageConfirmation, kHelpDelete, ButtonOK | ButtonCancel | ButtonHelp);
         if (answer != ResultOK)
             return;
+        // The tree may have read the folder's parent again while the question was open.
+        node = tree->Model()->FindLoadedNode(path);
+        if (!node)
+            return;
     }
     TTreeFolderOperator* ops = tree->FolderOperator();
     const bool confirm = ops->ConfirmDelete();
