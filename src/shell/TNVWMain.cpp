@@ -106,6 +106,8 @@ TNVWMain::TNVWMain(const QStringList& args, TSplashWindow* splash, const QString
 }
 
 TNVWMain::~TNVWMain() {
+    // Focus moves while the controls go; the window is no longer there to follow it.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     FormDestroy();
     TFileOperator::SetDefaultUi(nullptr);
 }
@@ -227,6 +229,7 @@ void TNVWMain::CreateCommands() {
     connect(qApp, &QApplication::focusChanged, this, [this] { ShowActiveWindow(); });
     connect(qApp, &QApplication::focusChanged, this, [this] { UpdateActions(); });
     connect(TreeView1, &TDriveView::DirectoryChanged, this, [this] { UpdateActions(); });
+    CreateKeyboardMap();
 }
 
 void TNVWMain::UpdateActions() {

@@ -31,6 +31,7 @@ class TDriveView;
 class TOxDriveComboBox;
 class TOxListView;
 class TShellCommands;
+class TKeyboardMap;
 class TSplashWindow;
 struct TListSettings;
 struct TOptions;
@@ -189,6 +190,11 @@ private:
     void ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
                           Qt::DropAction effect);
 
+    // ---- Keys the window looks at first (TNVWMainKeys.cpp) ----
+    void CreateKeyboardMap();
+    // F4: the history box of a focused file window, the drive box of the focused tree, opened.
+    bool OpenDropDownOf(QWidget* focused);
+
     // ---- File window bars and histories (TNVWMainWindows.cpp) ----
     QWidget* CreateFileWindowPanel(TDirView* list, TOxListView* view, int number);
     void ConnectBar(TFileWindowBar* bar, TDirView* list);
@@ -254,6 +260,7 @@ private:
     TWindowCommands* FWindowCommands = nullptr;
     TFileCommands* FFileCommands = nullptr;
     TShellCommands* FShellCommands = nullptr;
+    TKeyboardMap* FKeyboardMap = nullptr;
     TFileOperationDialogs* FFileOperationDialogs = nullptr;
     QToolBar* FToolbarDrives = nullptr;
     TDriveBar* FDriveBar = nullptr;
