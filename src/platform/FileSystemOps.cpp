@@ -141,8 +141,37 @@ mode_t copiedMode(mode_t mode) {
     return mode & 01777;
 }
 
-int copyAttributes(int fromFd, int toFd, const struct stat& st) {
-    if (::fchmod(toFd, copiedMode(st.st_mode)) != 0)
+// The process's file mode creation mask, read once without changing it (umask() can only be
+// read by setting it, which would race with other threads); -1 when it cannot be read.
+int processUmask() {
+    static const int mask = [] {
+        FILE* status = std::fopen("/proc/self/status", "re");
+        if (!status)
+            return -1;
+        char line[256];
+        int value = -1;
+        while (value < 0 && std::fgets(line, sizeof line, status)) {
+            unsigned int parsed = 0;
+            if (std::sscanf(line, "Umask: %o", &parsed) == 1)
+                value = int(parsed & 0777);
+        }
+        std::fclose(status);
+        return value;
+    }();
+    return mask;
+}
+
+// True when a file created with the mode of st already has the mode a copy must get: the
+// creation mask takes none of its bits away, and it has no bits beyond the permissions.
+bool createdWithCopiedMode(const struct stat& st) {
+    const mode_t wanted = copiedMode(st.st_mode);
+    const int mask = processUmask();
+    return mask >= 0 && (wanted & ~mode_t(0777)) == 0 && (wanted & mode_t(mask)) == 0;
+}
+
+// modeSet: the target already has the copied mode (made with it, createdWithCopiedMode).
+int copyAttributes(int fromFd, int toFd, const struct stat& st, bool modeSet = false) {
+    if (!modeSet && ::fchmod(toFd, copiedMode(st.st_mode)) != 0)
         return errno;
     copyDosAttrib(fromFd, toFd);
     const timespec times[2] = {st.st_atim, st.st_mtim};
@@ -256,9 +285,10 @@ public:
     // A new file is created exclusively under its own name, as cp does: an unnamed file
     // costs a third more per small file on ext4 (orphan list), and there is nothing to keep
     // whole. It is removed again unless placed.
-    int createNew(const QByteArray& target) {
+    // mode: the permissions to create it with (the creation mask applies).
+    int createNew(const QByteArray& target, mode_t mode = 0600) {
         FFd.reset(
-            ::open(target.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            ::open(target.constData(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!FFd.valid())
             return errno;
         FTempName = target;
@@ -699,12 +729,18 @@ int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
     if (const int error = openSource(from, source, st))
         return error;
     PendingFile target;
-    if (const int error = replacing ? target.create(to) : target.createNew(to))
+    // A new file is made with its final permissions where the creation mask leaves them
+    // whole, as cp makes it, which saves a call per file; a replacement stays private until
+    // it takes the old file's place.
+    const bool createdWithMode = !replacing && createdWithCopiedMode(st);
+    if (const int error = replacing ? target.create(to)
+                                    : target.createNew(to, createdWithMode ? copiedMode(st.st_mode)
+                                                                           : mode_t(0600)))
         return error;
     qint64 copied = 0;
     if (const int error = copyData(from, source.get(), target.fd(), st.st_size, progress, copied))
         return error;
-    if (const int error = copyAttributes(source.get(), target.fd(), st))
+    if (const int error = copyAttributes(source.get(), target.fd(), st, createdWithMode))
         return error;
     // One look after the attributes both checks the size written and gives the copy's
     // version; only a replacement, whose rename changes it, looks again after placing.

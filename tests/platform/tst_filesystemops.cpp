@@ -96,6 +96,30 @@ private slots:
         QCOMPARE(namesIn(FRoot), QStringList({"dst", "src"}));
     }
 
+    // Whatever the creation mask (022 here) would take away, a copy gets the source's
+    // permissions, never its set-user-ID or set-group-ID bits.
+    void copyKeepsEveryMode_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("plain") << 0644 << 0644;
+        QTest::newRow("read-only") << 0444 << 0444;
+        QTest::newRow("bits the mask takes") << 0777 << 0777;
+        QTest::newRow("group writable") << 0664 << 0664;
+        QTest::newRow("sticky") << 01755 << 01755;
+        QTest::newRow("set-user-ID dropped") << 04755 << 0755;
+    }
+    void copyKeepsEveryMode() {
+        QFETCH(int, mode);
+        QFETCH(int, expected);
+        QVERIFY(writeFile(at("src"), "data", mode_t(mode)));
+        QCOMPARE(copyFile(at("src"), at("dst"), Placement::NoReplace), 0);
+        struct stat st;
+        QCOMPARE(::stat(at("dst"), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), expected);
+        QCOMPARE(::unlink(at("dst")), 0);
+        QCOMPARE(::unlink(at("src")), 0);
+    }
+
     void copyNeverReplacesUnlessAsked() {
         QVERIFY(writeFile(at("src"), "new"));
         QVERIFY(writeFile(at("dst"), "old"));
@@ -482,5 +506,12 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileSystemOps)
+// The copies are made under the usual creation mask, whatever the shell that runs the tests
+// has; the program reads it once.
+int main(int argc, char** argv) {
+    ::umask(022);
+    QCoreApplication app(argc, argv);
+    TestFileSystemOps test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filesystemops.moc"
