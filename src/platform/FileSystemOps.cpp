@@ -719,6 +719,25 @@ int removeEntry(const QByteArray& path, const EntrySnapshot& expected) {
     return errno == EEXIST ? ENOTEMPTY : errno;
 }
 
+int readThrough(const QByteArray& path) {
+    Fd fd;
+    struct stat st;
+    if (const int error = openSource(path, fd, st))
+        return error;
+    const auto buffer = std::make_unique<char[]>(kBufferSize);
+    for (;;) {
+        if (const int injected = inject(FaultPoint::ReadData, path))
+            return injected;
+        const ssize_t n = ::read(fd.get(), buffer.get(), kBufferSize);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return 0;
+    }
+}
+
 int copyFile(const QByteArray& from, const QByteArray& to, Placement placement,
              const CopyProgress& progress, CopyRecord* record, const EntrySnapshot* replaces) {
     const bool replacing = placement == Placement::Replace;

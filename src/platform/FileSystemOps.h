@@ -120,6 +120,10 @@ struct CopyRecord {
     EntrySnapshot target;
 };
 
+// Reads a regular file to its end, to learn that every part of it can be read (a floppy disk
+// before its files are copied): 0, or the errno value. Links are not followed (ELOOP).
+int readThrough(const QByteArray& path);
+
 // Copies the regular file from to to, with from's mode bits (without set-user/group-ID),
 // times and DOS attributes, and checks the size written. NoReplace creates to exclusively
 // (EEXIST when taken). Replace needs the version of the target that may be replaced

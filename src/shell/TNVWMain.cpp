@@ -3,7 +3,9 @@
 #include "filelist/TDirMonitorWatch.h"
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListColumnSync.h"
+#include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/FloppySourceCheck.h"
 #include "fileops/ShellLinks.h"
 #include "fileops/TFileOperator.h"
 #include "fileops/ui/TFileOperationDialogs.h"
@@ -51,6 +53,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
@@ -314,6 +317,13 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     TreeView1->FolderOperator()->SetConfirmDelete(o.ConfirmPhysicalDel);
     TreeView1->FolderOperator()->SetConfirmOverwrite(o.ConfirmOverWrite);
     TreeView1->FolderOperator()->SetCdromAttr(o.CDROMAttr);
+    const TSourceCheck check = [this](QStringList& sources,
+                                      QList<platform::FileIdentity>* identities) {
+        return VerifyFloppySources(sources, identities);
+    };
+    TreeView1->FolderOperator()->SetSourceCheck(check);
+    LV1View->FileOps()->SetSourceCheck(check);
+    LV2View->FileOps()->SetSourceCheck(check);
     TreeView1->SetDDOption(o.DDOption);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     // The drive box goes with the tree.
@@ -379,6 +389,39 @@ void TNVWMain::ConnectListViews() {
 
 // After a drop on a list: the other list and the tree catch up with the folders the items
 // came to and, after a move, left; the list's engine is the one an undo uses.
+// With "VerifyFloppy", files from a floppy disk are read through first, the progress in the
+// status bar; a file that cannot be read is left out or the whole operation cancelled.
+bool TNVWMain::VerifyFloppySources(QStringList& sources,
+                                   QList<platform::FileIdentity>* identities) {
+    if (!Options().VerifyFloppy || !NeedsFloppySourceCheck(sources))
+        return true;
+    auto* bar = new QProgressBar;
+    bar->setAccessibleName(QStringLiteral("Prüfen"));
+    bar->setRange(0, int(sources.size()));
+    bar->setMaximumHeight(statusBar()->height());
+    statusBar()->addWidget(bar, 1);
+    bar->show();
+    const QString before = FStatusPanels[1]->text();
+    TSourceCheckUi ui;
+    ui.Progress = [this, bar](const QString& path, int checked, int) {
+        bar->setValue(checked);
+        FStatusPanels[1]->setText(
+            QStringLiteral("Prüfe \"%1\"").arg(path.mid(path.lastIndexOf(u'\\') + 1)));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    ui.AskOnError = [this](const QString& path) {
+        const int answer = ShowMessageDlg(
+            QStringLiteral("Fehler beim Prüfen der Datei \"%1\"").arg(path), platform::MessageError,
+            350, platform::ButtonCancel | platform::ButtonIgnore | platform::ButtonHelp);
+        return answer == platform::ResultIgnore ? TSourceCheckAnswer::Ignore
+                                                : TSourceCheckAnswer::Cancel;
+    };
+    const bool go = CheckFloppySources(sources, identities, ui);
+    delete bar;
+    FStatusPanels[1]->setText(before);
+    return go;
+}
+
 void TNVWMain::ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
                                 Qt::DropAction effect) {
     FFileCommands->SetLastFileOperator(ViewOf(list)->FileOperator());

@@ -2,6 +2,8 @@
 
 #include "shell/TCommandContext.h"
 
+#include "platform/WinPath.h"
+
 #include <QMainWindow>
 #include <QStringList>
 
@@ -186,6 +188,8 @@ private:
     void ListExecFile(TDirView* list, int row);
     // list shows path: through the tree when it is the active list.
     void EnterDirectory(TDirView* list, const QString& path);
+    // The floppy read test before a copy or move (TSourceCheck); false cancels it.
+    bool VerifyFloppySources(QStringList& sources, QList<platform::FileIdentity>* identities);
     // After a drop on a list: the undo's engine, the other list, the tree and the status bar.
     void ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
                           Qt::DropAction effect);

@@ -2,11 +2,13 @@
 #include "filelist/ui/TOxIconView.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/FileMimeData.h"
+#include "platform/FileSystemOps.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TNVWMain.h"
 #include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
+#include "tree/TDriveInfo.h"
 #include "tree/TDriveTreeModel.h"
 #include "tree/ui/TDriveView.h"
 
@@ -102,6 +104,46 @@ private slots:
         run("FileUndo");
         QVERIFY(QFileInfo::exists(host("U/Moved/inner.txt")));
         QVERIFY(QFileInfo::exists(host("U/x.txt")));
+    }
+
+    // Files dropped from a floppy disk are read through first: an unreadable one is asked
+    // about, and left out (Ignore) or nothing is copied at all (Cancel).
+    void filesFromAFloppyAreReadFirst_data() {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("goodCopied");
+        QTest::newRow("ignore") << QByteArray("Ignore") << true;
+        QTest::newRow("cancel") << QByteArray("Cancel") << false;
+    }
+    void filesFromAFloppyAreReadFirst() {
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, goodCopied);
+        fx->writeMap("[A]\nPath=floppy\nType=removable\n[C]\nPath=c\nType=fixed\n");
+        platform::DriveMap::setInstance(platform::DriveMap::fromMapFile(fx->mapPath()));
+        TDriveInfo::Create(platform::DriveMap::instance()).Load();
+        fx->makeFile(QStringLiteral("floppy/good.txt"), "good");
+        fx->makeFile(QStringLiteral("floppy/bad.txt"), "bad");
+        fx->makeFile(QStringLiteral("answers.txt"), answer + '\n');
+        qputenv("NORVANE_ANSWERS", fx->hostPath(QStringLiteral("answers.txt")));
+        platform::fsops::setFaultInjector([](platform::fsops::FaultPoint point,
+                                             const QByteArray& path) {
+            return point == platform::fsops::FaultPoint::ReadData && path.endsWith("/bad.txt") ? EIO
+                                                                                               : 0;
+        });
+        window = startMainWindow(*fx, {QStringLiteral("C:\\T")});
+        waitListed(window->LV1);
+        const std::unique_ptr<QMimeData> data(
+            MakeFileDragData({fx->hostPath(QStringLiteral("floppy/good.txt")),
+                              fx->hostPath(QStringLiteral("floppy/bad.txt"))}));
+        dropOn(window->LV1View, data.get());
+        QTRY_VERIFY(automationLog(*fx).contains(
+            QStringLiteral("Fehler beim Prüfen der Datei \"A:\\bad.txt\"")));
+        QTRY_COMPARE(QFileInfo::exists(host("T/good.txt")), goodCopied);
+        QTest::qWait(50);
+        QCOMPARE(QFileInfo::exists(host("T/good.txt")), goodCopied);
+        QVERIFY(!QFileInfo::exists(host("T/bad.txt")));
+        QVERIFY(QFileInfo::exists(fx->path(QStringLiteral("floppy/bad.txt"))));
+        platform::fsops::setFaultInjector({});
+        qunsetenv("NORVANE_ANSWERS");
     }
 };
 

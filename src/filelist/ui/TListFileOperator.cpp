@@ -403,6 +403,8 @@ TListFileOperator::DropResult TListFileOperator::DropFiles(const TDropRequest& r
     }
     if (engine.OperandFrom.isEmpty())
         return DropResult::NothingDone;
+    if (!request.IntoRecycleBin && FSourceCheck && !FSourceCheck(engine.OperandFrom, &identities))
+        return DropResult::NothingDone;
     const QStringList sources = engine.OperandFrom;
     engine.OperandIdentity = identities;
     TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileops/FloppySourceCheck.h"
 #include "platform/WinPath.h"
 
 #include <QByteArray>
@@ -77,6 +78,9 @@ public:
     // After a copy from a CD-ROM drive, the copies lose the medium's read-only attribute.
     bool CdromAttr() const { return FCdromAttr; }
     void SetCdromAttr(bool value) { FCdromAttr = value; }
+    // Runs on the sources of a copy or move just before it starts (the floppy read test);
+    // false leaves the operation undone.
+    void SetSourceCheck(TSourceCheck check) { FSourceCheck = std::move(check); }
 
     // Undoes the list engine's last undoable run and reads the folder again.
     bool UndoCopyMove();
@@ -111,4 +115,5 @@ private:
     bool FWantNukeWarning = true;
     bool FConfirmOverwrite = true;
     bool FCdromAttr = true;
+    TSourceCheck FSourceCheck;
 };

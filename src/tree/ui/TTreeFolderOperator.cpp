@@ -164,10 +164,14 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
     platform::WaitCursor wait;
     const QString targetPath = FModel.GetDirFullPath(target);
     const bool intoBin = target->Data.IsRecycleBin;
+    QStringList sources = from;
+    QList<platform::FileIdentity> sourceIdentities = identities;
+    if (!intoBin && FSourceCheck && !FSourceCheck(sources, &sourceIdentities))
+        return false;
     bool done;
     {
         MonitorHold holdTarget(FWatcher, FModel.GetDrive(target));
-        MonitorHold holdSource(FWatcher, from.first().at(0).toUpper());
+        MonitorHold holdSource(FWatcher, sources.first().at(0).toUpper());
         TFileOperationFlags flags = foAllowUndo | foNoConfirmMkDir;
         if (intoBin && !FConfirmDelete) {
             flags |= foNoConfirmation;
@@ -178,13 +182,13 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
         }
         FOperator->Operation = intoBin ? foDelete : move ? foMove : foCopy;
         FOperator->Flags = flags;
-        FOperator->OperandFrom = from;
+        FOperator->OperandFrom = sources;
         FOperator->OperandTo = intoBin ? QStringList() : QStringList{targetPath};
-        FOperator->OperandIdentity = identities;
+        FOperator->OperandIdentity = sourceIdentities;
         done = FOperator->Execute();
         FOperator->Flags = foAllowUndo | foNoConfirmMkDir;
         if (!move && !intoBin && FCdromAttr &&
-            platform::DriveMap::instance().driveType(from.first().at(0).toUpper()) ==
+            platform::DriveMap::instance().driveType(sources.first().at(0).toUpper()) ==
                 platform::DriveCdRom) {
             for (const QString& created : FOperator->Result().created) {
                 if (const std::optional<QByteArray> host = platform::toHostPath(created))
@@ -195,7 +199,7 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
     // The folders the items left and the one they came to, where the tree holds them.
     QStringList touched{targetPath};
     if (move || intoBin) {
-        for (const QString& path : from) {
+        for (const QString& path : std::as_const(sources)) {
             QString parent = path.left(path.lastIndexOf(u'\\'));
             if (parent.size() == 2)
                 parent += u'\\';
@@ -207,7 +211,7 @@ bool TTreeFolderOperator::DropFiles(const QStringList& from, TTreeNode* target, 
         if (TTreeNode* node = FModel.FindLoadedNode(path))
             FModel.ValidateDirectory(node);
     }
-    emit FilesDropped(targetPath, from, move || intoBin);
+    emit FilesDropped(targetPath, sources, move || intoBin);
     return done;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileops/FloppySourceCheck.h"
 #include "platform/WinPath.h"
 
 #include <QList>
@@ -63,6 +64,9 @@ public:
     // everything inside) lose the medium's read-only attribute.
     bool CdromAttr() const { return FCdromAttr; }
     void SetCdromAttr(bool value) { FCdromAttr = value; }
+    // Runs on the sources of a copy or move just before it starts (the floppy read test);
+    // false leaves the operation undone.
+    void SetSourceCheck(TSourceCheck check) { FSourceCheck = std::move(check); }
 
 signals:
     // Paths are Windows paths (GetDirFullPath).
@@ -82,4 +86,5 @@ private:
     bool FWantNukeWarning = true;
     bool FConfirmOverwrite = true;
     bool FCdromAttr = true;
+    TSourceCheck FSourceCheck;
 };
