@@ -4,6 +4,7 @@
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/FileMimeData.h"
+#include "fileops/TCutMarks.h"
 #include "fileops/TFileOperator.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
@@ -40,6 +41,10 @@ QString nameOf(const QString& path) {
 TClipboardCommands::TClipboardCommands(TCommandContext& context, TActionRegistry& registry,
                                        TFileCommands& files, QObject* parent)
     : QObject(parent), FContext(context), FRegistry(registry), FFiles(files) {
+    // The tree and the lists show what the clipboard holds as cut, whoever put it there.
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this,
+            &TClipboardCommands::ShowCutMarks);
+    ShowCutMarks();
     FCopy = AddAction(QStringLiteral("ClipBoardCopy"), QStringLiteral("&Kopieren"),
                       QKeySequence(Qt::CTRL | Qt::Key_C), &TClipboardCommands::CopyExecute,
                       &TClipboardCommands::Update);
@@ -142,6 +147,19 @@ void TClipboardCommands::PutOnClipboard(bool cut) {
         return;
     }
     QApplication::clipboard()->setMimeData(MakeFileClipboardData(hosts, cut));
+}
+
+void TClipboardCommands::ShowCutMarks() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QStringList cut;
+    if (data && IsCutData(data)) {
+        for (const QByteArray& host : DroppedHostPaths(data)) {
+            const QString path = toWindowsPath(host);
+            if (!path.isEmpty())
+                cut.append(path);
+        }
+    }
+    TCutMarks::Instance().SetPaths(cut);
 }
 
 void TClipboardCommands::CopyExecute() {

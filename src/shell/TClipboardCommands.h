@@ -34,6 +34,8 @@ public:
     void MoveTo2FWExecute();
 
 private:
+    // The cut marks of the tree and the lists follow the clipboard (TCutMarks).
+    void ShowCutMarks();
     QAction* AddAction(const QString& name, const QString& caption, const QKeySequence& key,
                        void (TClipboardCommands::*execute)(),
                        void (TClipboardCommands::*update)() = nullptr);

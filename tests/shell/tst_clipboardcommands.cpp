@@ -1,6 +1,8 @@
 #include "filelist/TDirView.h"
+#include "filelist/ui/TOxItemDelegate.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/FileMimeData.h"
+#include "fileops/TCutMarks.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TNVWMain.h"
 #include "shell/settings/TOptions.h"
@@ -93,6 +95,14 @@ private slots:
         QCOMPARE(IsCutData(data), cut);
         QVERIFY(data->data(QStringLiteral("x-special/gnome-copied-files"))
                     .startsWith(cut ? "cut\nfile://" : "copy\nfile://"));
+        // Cut items show ghosted in the list, copied ones do not.
+        const QModelIndex a =
+            window->LV1View->model()->index(window->LV1->IndexOf(QStringLiteral("a.txt")), 0);
+        const QModelIndex b =
+            window->LV1View->model()->index(window->LV1->IndexOf(QStringLiteral("b.txt")), 0);
+        QCOMPARE(TOxItemDelegate::IsCut(a), cut);
+        QVERIFY(!TOxItemDelegate::IsCut(b));
+        QCOMPARE(TCutMarks::Instance().Contains(QStringLiteral("c:\\t\\A.TXT")), cut);
 
         window->TreeView1->SetDirectory(QStringLiteral("C:\\T\\Sub"));
         QTRY_COMPARE(window->LV1->Path(), QStringLiteral("C:\\T\\Sub"));
@@ -105,6 +115,8 @@ private slots:
         QCOMPARE(QFileInfo::exists(host(QStringLiteral("T/a.txt"))), !cut);
         QVERIFY(window->LV1->IndexOf(QStringLiteral("a.txt")) >= 0);
         QCOMPARE(DroppedHostPaths(QApplication::clipboard()->mimeData()).isEmpty(), cut);
+        // The move left no mark behind: the pasted copy is not ghosted.
+        QVERIFY(TCutMarks::Instance().IsEmpty());
     }
 
     // Copies pasted into the folder they came from are duplicates under new names; files
@@ -131,6 +143,8 @@ private slots:
                        "cut\nfile://" + raw.toPercentEncoding("/"));
         other->setData(QStringLiteral("text/uri-list"), "file://" + raw.toPercentEncoding("/"));
         QApplication::clipboard()->setMimeData(other);
+        // Another program's cut marks its items here too.
+        QVERIFY(!TCutMarks::Instance().IsEmpty());
         window->LV1View->setFocus();
         run("ClipBoardPaste");
         QVERIFY(::access(raw.constData(), F_OK) != 0);

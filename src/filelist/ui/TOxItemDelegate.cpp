@@ -1,6 +1,8 @@
 #include "filelist/ui/TOxItemDelegate.h"
 
+#include "filelist/TDirView.h"
 #include "filelist/TDirViewModel.h"
+#include "fileops/TCutMarks.h"
 #include "platform/FileAttributes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/StockIcons.h"
@@ -36,6 +38,24 @@ bool TFileNameKeyFilter::eventFilter(QObject* watched, QEvent* event) {
 TOxItemDelegate::TOxItemDelegate(const TListPresentation& presentation, QObject* parent)
     : QStyledItemDelegate(parent), FPresentation(presentation) {}
 
+// An item the clipboard holds as cut (TCutMarks): the list's folder and the item's name.
+bool TOxItemDelegate::IsCut(const QModelIndex& index) {
+    const TCutMarks& marks = TCutMarks::Instance();
+    if (marks.IsEmpty())
+        return false;
+    const auto* model = qobject_cast<const TDirViewModel*>(index.model());
+    if (!model || index.row() >= model->DirView()->Count())
+        return false;
+    const TDirView* view = model->DirView();
+    if (view->IsVirtualFolderList() || view->IsRecycleBinView())
+        return false;
+    const TFileRec& rec = view->Item(index.row());
+    if (rec.IsParentEntry)
+        return false;
+    const QString folder = view->Path();
+    return marks.Contains(folder.endsWith(u'\\') ? folder + rec.Name : folder + u'\\' + rec.Name);
+}
+
 bool TOxItemDelegate::LargeStyle() const {
     return FPresentation.ViewStyle == vsxIcon || FPresentation.ViewStyle == vsxThumb;
 }
@@ -53,6 +73,8 @@ void TOxItemDelegate::initStyleOption(QStyleOptionViewItem* option,
             if (ok && iconIndex >= 0)
                 icon = platform::IconList::instance().icon(iconIndex);
         }
+        if (!icon.isNull() && IsCut(index))
+            icon = platform::ghostedIcon(icon);
         if (!icon.isNull()) {
             option->icon = icon;
             option->features |= QStyleOptionViewItem::HasDecoration;

@@ -76,6 +76,8 @@ public:
     static void DrawParentArrow(QPainter* painter, const QRect& icon, int size);
     // The thumbnail shown until a picture is loaded: button face with a raised border.
     static QPixmap EmptyThumbFrame(const QSize& size);
+    // Whether the item is one the clipboard holds as cut (TCutMarks): its icon is ghosted.
+    static bool IsCut(const QModelIndex& index);
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;

@@ -5,6 +5,7 @@
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxHeaderView.h"
 #include "filelist/ui/TOxIconView.h"
+#include "fileops/TCutMarks.h"
 #include "fileops/TFileOperator.h"
 
 #include <QActionEvent>
@@ -59,6 +60,11 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     FHeader->setSectionsClickable(true);
     FReportDelegate = new TOxItemDelegate(FPresentation, this);
     setItemDelegate(FReportDelegate);
+    connect(&TCutMarks::Instance(), &TCutMarks::Changed, this, [this] {
+        viewport()->update();
+        if (FIconView)
+            FIconView->viewport()->update();
+    });
     ConnectDelegate(FReportDelegate);
     FOperator = new TFileOperator(this);
     FFileOps = new TListFileOperator(*this, this);

@@ -1,5 +1,6 @@
 #include "platform/ui/StockIcons.h"
 
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -244,6 +245,27 @@ QIcon IconList::icon(int index) const {
 int IconList::add(const QIcon& icon) {
     FIcons.append(icon);
     return int(FIcons.size()) - 1;
+}
+
+QIcon ghostedIcon(const QIcon& icon) {
+    static QHash<qint64, QIcon> made;
+    if (icon.isNull())
+        return icon;
+    const auto found = made.constFind(icon.cacheKey());
+    if (found != made.cend())
+        return *found;
+    QIcon ghosted;
+    for (const int size : {16, 32}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setOpacity(0.45);
+        icon.paint(&painter, QRect(0, 0, size, size));
+        painter.end();
+        ghosted.addPixmap(pixmap);
+    }
+    made.insert(icon.cacheKey(), ghosted);
+    return ghosted;
 }
 
 } // namespace platform

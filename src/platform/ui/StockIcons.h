@@ -32,4 +32,7 @@ private:
 // fallback icons); a null pixmap for an index that is not a stock index.
 QPixmap drawStockIcon(int index, int size);
 
+// The icon as a cut item shows it: half transparent, at 16 and 32 pixels. Made once per icon.
+QIcon ghostedIcon(const QIcon& icon);
+
 } // namespace platform

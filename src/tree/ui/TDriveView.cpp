@@ -1,5 +1,6 @@
 #include "tree/ui/TDriveView.h"
 
+#include "fileops/TCutMarks.h"
 #include "platform/ENorvaneError.h"
 #include "platform/StockIconIndex.h"
 #include "platform/ui/DropMenu.h"
@@ -54,6 +55,13 @@ protected:
         if (image == platform::IconFolder && (option->state & QStyle::State_Selected))
             image = platform::IconFolderOpen;
         option->icon = platform::IconList::instance().icon(image);
+        // A folder the clipboard holds as cut shows ghosted.
+        if (!TCutMarks::Instance().IsEmpty()) {
+            TTreeNode* node = FView->Model()->NodeOf(index);
+            if (node && !node->IsTopLevel() &&
+                TCutMarks::Instance().Contains(FView->Model()->GetDirFullPath(node)))
+                option->icon = platform::ghostedIcon(option->icon);
+        }
         option->features |= QStyleOptionViewItem::HasDecoration;
     }
 
@@ -103,6 +111,7 @@ TDriveView::TDriveView(TDriveInfo& info, platform::DriveMap& map, QWidget* paren
     setModel(FModel);
     setHeaderHidden(true);
     setItemDelegate(new TDriveViewDelegate(this));
+    connect(&TCutMarks::Instance(), &TCutMarks::Changed, viewport(), qOverload<>(&QWidget::update));
     setEditTriggers(EditKeyPressed | SelectedClicked);
     setSelectionMode(SingleSelection);
     setExpandsOnDoubleClick(true);
