@@ -137,7 +137,9 @@ std::optional<QByteArray> WriteSelectionList(const TFKeyValues& v, const TFKeyPr
         return v.SelectionListFile;
     if (prompts.ShowError)
         prompts.ShowError(QStringLiteral("Die Datei \"%1\" kann nicht geschrieben werden.")
-                              .arg(QFile::decodeName(v.SelectionListFile)));
+                              .arg(v.SelectionListShown.isEmpty()
+                                       ? QFile::decodeName(v.SelectionListFile)
+                                       : v.SelectionListShown));
     return std::nullopt;
 }
 

@@ -45,6 +45,8 @@ struct TFKeyValues {
     QByteArray ActiveDir; // the active list's directory, where the dialogs start
     // The selection list file made at start-up; "[*]" writes the selected names into it.
     QByteArray SelectionListFile;
+    // The list file as the user reads its name (a Windows path); the host path when empty.
+    QString SelectionListShown;
 };
 
 // The questions the placeholders ask. An empty function, or a result without a value,

@@ -171,6 +171,7 @@ TFKeyValues TFKeyCommands::CollectValues() const {
     v.Lv2Dir = HostOf(FContext.FileWindow(2)->Path());
     v.ActiveDir = HostOf(active->Path());
     v.SelectionListFile = FSelectionListFile ? FSelectionListFile() : QByteArray();
+    v.SelectionListShown = platform::toWindowsPath(v.SelectionListFile);
     return v;
 }
 

@@ -1,6 +1,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
 #include "platform/Launcher.h"
+#include "platform/NameMapping.h"
 #include "shell/LaunchErrorText.h"
 #include "shell/TFKeyBar.h"
 #include "shell/TFKeyCommands.h"
@@ -13,7 +14,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // The function keys in the window: the bar "Programme", the menus, and running an entry
 // with a recorder script as the program, on a drive map of temporary folders. Only the
@@ -217,41 +220,80 @@ private slots:
     void run_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QString>("params");
-        QTest::addColumn<QStringList>("selected");
-        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QByteArrayList>("selected");
+        QTest::addColumn<QByteArray>("focused");
+        // Numbered names count in the list's order: folders first, then by name.
         QTest::addColumn<QByteArray>("output");
-        const QByteArray dir = "c/Ordner";
+        const QString rec = QStringLiteral("C:\\Werkzeuge\\rec");
         QTest::newRow("windows path, item with blank")
-            << "C:\\Werkzeuge\\rec"
-            << "[!] [F]" << QStringList{} << "a b.txt"
+            << rec << "[!] [F]" << QByteArrayList{} << QByteArray("a b.txt")
             << QByteArray("%D\n[%D/a b.txt]\n[a b.txt]\n");
         QTest::newRow("brackets in the name")
-            << "C:\\Werkzeuge\\rec"
-            << "-x [F] [V]" << QStringList{"Bild[12].jpg"} << "a b.txt"
+            << rec << "-x [F] [V]" << QByteArrayList{"Bild[12].jpg"} << QByteArray("a b.txt")
             << QByteArray("%D\n[-x]\n[Bild[12].jpg]\n[%D]\n");
-        QTest::newRow("plain name along PATH") << "rec2"
-                                               << "[1] [2]" << QStringList{"a b.txt", "Sub"}
-                                               << "a b.txt" << QByteArray("%D\n[Sub]\n[a b.txt]\n");
+        QTest::newRow("bytes that are not UTF-8")
+            << rec << "[!]" << QByteArrayList{} << QByteArray("caf\xE9.txt")
+            << QByteArray("%D\n[%D/caf\xE9.txt]\n");
+        QTest::newRow("emoji, BOM, line feed")
+            << rec << "[1] [2] [3]"
+            << QByteArrayList{"\xEF\xBB\xBF"
+                              "bom",
+                              "Zeile\nzwei.txt", "\xF0\x9F\x98\x80 x.txt"}
+            << QByteArray("a b.txt")
+            << QByteArray("%D\n[\xF0\x9F\x98\x80 x.txt]\n[\xEF\xBB\xBF"
+                          "bom]\n[Zeile\nzwei.txt]\n");
+        QTest::newRow("plain name along PATH")
+            << "rec2"
+            << "[1] [2]" << QByteArrayList{"a b.txt", "Sub"} << QByteArray("a b.txt")
+            << QByteArray("%D\n[Sub]\n[a b.txt]\n");
         QTest::newRow("gone from its place, found along PATH")
             << "C:\\Weg\\rec2"
-            << "\"[!]\"" << QStringList{} << "Sub" << QByteArray("%D\n[]\n");
+            << "\"[!]\"" << QByteArrayList{} << QByteArray("Sub") << QByteArray("%D\n[]\n");
     }
     void run() {
         QFETCH(QString, program);
         QFETCH(QString, params);
-        QFETCH(QStringList, selected);
-        QFETCH(QString, focused);
+        QFETCH(QByteArrayList, selected);
+        QFETCH(QByteArray, focused);
         QFETCH(QByteArray, output);
         const QByteArray rec = program.contains(QStringLiteral("Werkzeuge"))
                                    ? makeRecorder(QStringLiteral("c/Werkzeuge/rec"))
                                    : makeRecorder(QStringLiteral("bin/rec2"));
+        const QByteArray dir = fx->hostPath(QStringLiteral("c/Ordner"));
+        for (const QByteArray& name : selected + QByteArrayList{focused}) {
+            if (::access((dir + '/' + name).constData(), F_OK) == 0)
+                continue;
+            const int fd = ::open((dir + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
         start();
         setEntry(0, 5, QStringLiteral("Los"), program, params);
-        select(selected, focused);
+        QStringList shown;
+        for (const QByteArray& name : selected)
+            shown << platform::hostNameToWindows(name);
+        select(shown, platform::hostNameToWindows(focused));
         QVERIFY(keys()->RunEntry(0, 5));
-        output.replace("%D", fx->hostPath(QStringLiteral("c/Ordner")));
+        output.replace("%D", dir);
         QCOMPARE(waitForOutput(rec), output);
         QVERIFY(log().startsWith(QStringLiteral("RUN\t") + QFile::decodeName(rec)));
+    }
+
+    // "[*]" hands over the list file made at start-up, holding the selected names.
+    void selectionList() {
+        const QByteArray rec = makeRecorder(QStringLiteral("bin/rec2"));
+        start();
+        setEntry(0, 7, QStringLiteral("Liste"), QStringLiteral("rec2"), QStringLiteral("@[*]"));
+        select({QStringLiteral("Bild[12].jpg"), QStringLiteral("a b.txt")},
+               QStringLiteral("a b.txt"));
+        QVERIFY(keys()->RunEntry(0, 7));
+        const QByteArray list = window->SelectionListFile();
+        QVERIFY(list.endsWith("/NVW32.TMP"));
+        QCOMPARE(waitForOutput(rec),
+                 fx->hostPath(QStringLiteral("c/Ordner")) + "\n[@" + list + "]\n");
+        QFile file(QFile::decodeName(list));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("a b.txt\nBild[12].jpg\n"));
     }
 
     // A program without a folder is never taken from the current directory.
