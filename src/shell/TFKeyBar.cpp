@@ -31,6 +31,9 @@ QString FKeyButtonHint(const TFKeyEntry& entry, int set, int n) {
 }
 
 TFKeyBar::TFKeyBar(QToolBar* toolbar, QObject* parent) : QObject(parent), FToolBar(toolbar) {
+    // The button that shows the keys a short toolbar has no room for.
+    for (QToolButton* more : toolbar->findChildren<QToolButton*>())
+        more->setAccessibleName(QStringLiteral("Weitere Programme"));
     FLabel = new QToolButton(toolbar);
     FLabel->setObjectName(QStringLiteral("FkeyLabel"));
     FLabel->setAutoRaise(true);
