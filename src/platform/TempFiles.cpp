@@ -2,6 +2,7 @@
 
 #include "platform/Win32Error.h"
 
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
@@ -21,6 +22,8 @@ struct TempState {
     QMutex mutex;
     QByteArray directory;
     QList<QByteArray> created;
+    // Device and inode of each created file, so that a rewrite reaches only that file.
+    QHash<QByteArray, std::pair<dev_t, ino_t>> identities;
 };
 
 TempState& state() {
@@ -113,6 +116,9 @@ bool createExclusive(TempState& s, const QByteArray& path) {
         ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
+    struct stat st;
+    if (::fstat(fd, &st) == 0)
+        s.identities.insert(path, {st.st_dev, st.st_ino});
     ::close(fd);
     s.created.append(path);
     return true;
@@ -175,7 +181,43 @@ bool removeTempFile(const QByteArray& hostPath) {
         return false;
     }
     s.created.removeAll(hostPath);
+    s.identities.remove(hostPath);
     return true;
+}
+
+bool rewriteTempFile(const QByteArray& hostPath, const QByteArray& bytes) {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const auto identity = s.identities.constFind(hostPath);
+    if (!s.created.contains(hostPath) || identity == s.identities.cend()) {
+        setLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // O_NONBLOCK: a FIFO put in its place must not hang the open; the identity check
+    // below refuses it.
+    const int fd = ::open(hostPath.constData(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        setLastErrorFromErrno(errno);
+        return false;
+    }
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == identity->first &&
+              st.st_ino == identity->second;
+    if (!ok)
+        errno = EACCES;
+    ok = ok && ::ftruncate(fd, 0) == 0;
+    for (qsizetype done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    const int err = errno;
+    ::close(fd);
+    if (!ok)
+        setLastErrorFromErrno(err);
+    return ok;
 }
 
 bool removeCreatedTempFiles() {
@@ -189,6 +231,7 @@ bool removeCreatedTempFiles() {
         }
     }
     s.created = left;
+    s.identities.removeIf([&left](const auto& entry) { return !left.contains(entry.key()); });
     // rmdir fails on a directory that still holds something; it stays then.
     if (!s.directory.isEmpty() && ::rmdir(s.directory.constData()) == 0)
         s.directory.clear();

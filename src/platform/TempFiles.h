@@ -31,6 +31,11 @@ QByteArray createNamedTempFile(const QString& name);
 // create is left alone and gives false; a created file that is already gone gives true.
 bool removeTempFile(const QByteArray& hostPath);
 
+// Replaces the content of a file that createTempFile or createNamedTempFile made, never
+// through a link: false (and nothing written) when the path is not one of ours or now names
+// another file than the one created (a link, a FIFO, a file put in its place).
+bool rewriteTempFile(const QByteArray& hostPath, const QByteArray& bytes);
+
 // Deletes every file createTempFile made that is still there, then the directory when
 // it is empty. True when none of the created files is left.
 bool removeCreatedTempFiles();

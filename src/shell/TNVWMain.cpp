@@ -23,6 +23,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TClipboardCommands.h"
+#include "shell/TFKeyCommands.h"
 #include "shell/TFileCommands.h"
 #include "shell/TFileWindowBar.h"
 #include "shell/TFolderChooser.h"
@@ -58,6 +59,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -187,6 +189,17 @@ void TNVWMain::CreateControls() {
     resize(900, 600);
 }
 
+void TNVWMain::CreateFKeyControls() {
+    QToolBar* bar = new QToolBar(QStringLiteral("Programme"), this);
+    bar->setObjectName(QStringLiteral("ToolBarFKeys"));
+    bar->setAccessibleName(QStringLiteral("Programme"));
+    bar->setIconSize(QSize(16, 16));
+    addToolBar(Qt::BottomToolBarArea, bar);
+    FFKeyCommands = new TFKeyCommands(
+        *this, bar, [this] { return FTempFileName; }, this);
+    AddApplyStep([this](const TOptions& o) { FFKeyCommands->ApplyOptions(o); });
+}
+
 void TNVWMain::CreateCommands() {
     FActions = new TActionRegistry(this);
     FNavigationCommands = new TNavigationCommands(*this, *FActions, this);
@@ -219,6 +232,7 @@ void TNVWMain::CreateCommands() {
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TClipboardCommands(*this, *FActions, *FFileCommands, this);
     CreateDriveControls();
+    CreateFKeyControls();
     new TTreeCommands(
         *TreeView1,
         [this](QAction* action, std::function<void()> update) {

@@ -20,6 +20,7 @@ class QTimer;
 class QToolBar;
 class TActionRegistry;
 class TFileCommands;
+class TFKeyCommands;
 class TFileOperationDialogs;
 class TDriveBar;
 class TDriveCommands;
@@ -97,6 +98,8 @@ public:
 
     // Every command of the window by its name.
     TActionRegistry* Actions() const { return FActions; }
+    // The function keys and their bar "Programme" (ToolBarFKeys).
+    TFKeyCommands* FKeyCommands() const { return FFKeyCommands; }
     // The drive commands, for RescanDriveExecute, which has no action.
     TDriveCommands* DriveCommands() const { return FDriveCommands; }
     // The update pass: every command's update function decides its enabled and checked
@@ -172,6 +175,8 @@ private:
     void CreateDriveControls();
     // The drives changed: the drive box, the drive bar and an open overview read them again.
     void RefreshDriveControls();
+    // The function-key bar and its commands.
+    void CreateFKeyControls();
     void ApplyTray();
     void RestoreFromTray();
 
@@ -269,6 +274,7 @@ private:
     QToolBar* FToolbarDrives = nullptr;
     TDriveBar* FDriveBar = nullptr;
     TDriveCommands* FDriveCommands = nullptr;
+    TFKeyCommands* FFKeyCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

@@ -187,6 +187,51 @@ private slots:
         QVERIFY(!QFile::exists(QFile::decodeName(dir)));
     }
 
+    // A rewrite reaches only the file that was created: a link, another file or a FIFO put
+    // in its place, a path that is not ours or a removed file are refused, and the other
+    // file keeps its content.
+    void rewriteOnlyTheCreatedFile_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("unchanged") << "none" << true;
+        QTest::newRow("link in its place") << "link" << false;
+        QTest::newRow("other file in its place") << "other" << false;
+        QTest::newRow("FIFO in its place") << "fifo" << false;
+        QTest::newRow("removed") << "removed" << false;
+        QTest::newRow("not ours") << "foreign" << false;
+    }
+    void rewriteOnlyTheCreatedFile() {
+        QFETCH(QString, change);
+        QFETCH(bool, written);
+        QByteArray path = createTempFile(QStringLiteral("liste"));
+        QVERIFY(!path.isEmpty());
+        QVERIFY(rewriteTempFile(path, "alt\n"));
+        const QByteArray other = QFile::encodeName(FRoot->path()) + "/fremd";
+        QFile file(QFile::decodeName(other));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("bleibt");
+        file.close();
+        if (change == u"link") {
+            QCOMPARE(::unlink(path.constData()), 0);
+            QCOMPARE(::symlink(other.constData(), path.constData()), 0);
+        } else if (change == u"other") {
+            // Made while the old one exists, so it cannot take over the old inode.
+            QVERIFY(QFile::copy(QFile::decodeName(other), QFile::decodeName(path + ".neu")));
+            QCOMPARE(::rename((path + ".neu").constData(), path.constData()), 0);
+        } else if (change == u"fifo") {
+            QCOMPARE(::unlink(path.constData()), 0);
+            QCOMPARE(::mkfifo(path.constData(), 0600), 0);
+        } else if (change == u"removed") {
+            QCOMPARE(::unlink(path.constData()), 0);
+        } else if (change == u"foreign") {
+            path = other;
+        }
+        QCOMPARE(rewriteTempFile(path, "neu\n"), written);
+        QFile back(QFile::decodeName(written ? path : other));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), written ? QByteArray("neu\n") : QByteArray("bleibt"));
+    }
+
     void fileRemovedByOthersCountsAsGone() {
         const QByteArray path = createTempFile("gone");
         QVERIFY(::unlink(path.constData()) == 0);
