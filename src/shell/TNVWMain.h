@@ -20,6 +20,8 @@ class TActionRegistry;
 class TFileCommands;
 class TFileOperationDialogs;
 class TDriveBar;
+class TDosCommands;
+class TDosPanel;
 class TDriveCommands;
 class TFileWindowBar;
 class THistoryCommands;
@@ -96,6 +98,8 @@ public:
     TActionRegistry* Actions() const { return FActions; }
     // The drive commands, for RescanDriveExecute, which has no action.
     TDriveCommands* DriveCommands() const { return FDriveCommands; }
+    // The command box and its commands (the keys Ctrl+Tab and Ctrl+Enter reach them here).
+    TDosCommands* DosCommands() const { return FDosCommands; }
     // The update pass: every command's update function decides its enabled and checked
     // state. Runs on every tick of the update timer and when the focus, the active list,
     // its contents or its selection change.
@@ -258,6 +262,8 @@ private:
     QToolBar* FToolbarDrives = nullptr;
     TDriveBar* FDriveBar = nullptr;
     TDriveCommands* FDriveCommands = nullptr;
+    TDosPanel* FDosPanel = nullptr;
+    TDosCommands* FDosCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;
