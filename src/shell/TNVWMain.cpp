@@ -226,6 +226,7 @@ void TNVWMain::CreateCommands() {
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TClipboardCommands(*this, *FActions, *FFileCommands, this);
     FDosCommands = new TDosCommands(*this, *FActions, *FDosPanel, this);
+    statusBar()->addAction(FActions->Action(QStringLiteral("DOSCommandLine")));
     AddApplyStep([this](const TOptions& o) {
         FDosCommands->ApplyOptions(o);
         FDosPanel->SetHistory(o.CommandLines);

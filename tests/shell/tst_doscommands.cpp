@@ -20,9 +20,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +156,7 @@ private slots:
         QCOMPARE(menu, (QStringList{"DOSClose", "DOSCommandLine", "-", "DOSAusfuehren", "-",
                                     "DOSDateiName", "DOSPfad", "DOSDateiAlles", "-", "Kopieren",
                                     "Auschneiden", "Einfügen"}));
+        QVERIFY(window->statusBar()->actions().contains(action("DOSCommandLine")));
         // The check items flip the options and the panel.
         action("DOSCommandLine")->trigger();
         QVERIFY(!Options().CommandLine);
@@ -282,30 +285,33 @@ private slots:
     // The buttons insert the selected item's name or host path, or the tree's folder,
     // quoted; appended while the box lacks the focus; a name with a line feed only beeps.
     void insertionButtons_data() {
-        QTest::addColumn<QString>("item");
+        QTest::addColumn<QByteArray>("item");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("inserted");
-        QTest::newRow("name") << "a b.txt"
-                              << "DOSbtnDatei"
-                              << "'a b.txt'";
-        QTest::newRow("plain name") << "c.txt"
-                                    << "DOSbtnDatei"
-                                    << "c.txt";
-        QTest::newRow("full path") << "a b.txt"
-                                   << "DOSbtnPfadDatei"
+        const QString name = QStringLiteral("DOSbtnDatei");
+        QTest::newRow("name") << QByteArray("a b.txt") << name << "'a b.txt'";
+        QTest::newRow("plain name") << QByteArray("c.txt") << name << "c.txt";
+        QTest::newRow("question mark") << QByteArray("a?b") << name << "'a?b'";
+        QTest::newRow("dots") << QByteArray("...") << name << "...";
+        QTest::newRow("emoji") << QByteArray("\xF0\x9F\x98\x80;x") << name << "'😀;x'";
+        QTest::newRow("BOM") << QByteArray("\xEF\xBB\xBF$x") << name
+                             << QString(QChar(0xFEFF)).prepend(u'\'') + QStringLiteral("$x'");
+        QTest::newRow("not UTF-8")
+            << QByteArray("\xFF") << name << QStringLiteral("\"$(printf '\\377')\"");
+        QTest::newRow("line feed") << QByteArray("x\ny") << name << "";
+        QTest::newRow("full path") << QByteArray("a b.txt") << "DOSbtnPfadDatei"
                                    << "<c>/Ordner/a b.txt";
-        QTest::newRow("tree path") << "a b.txt"
-                                   << "DOSbtnPfad"
+        QTest::newRow("tree path") << QByteArray("a b.txt") << "DOSbtnPfad"
                                    << "<c>/Ordner";
-        QTest::newRow("line feed") << "x\ny"
-                                   << "DOSbtnDatei"
-                                   << "";
     }
     void insertionButtons() {
-        QFETCH(QString, item);
+        QFETCH(QByteArray, item);
         QFETCH(QString, button);
         QFETCH(QString, inserted);
-        fx->makeFile(QStringLiteral("c/Ordner/") + item, "x");
+        const QByteArray path = fx->hostPath(QStringLiteral("c/Ordner")) + '/' + item;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
         start(QStringLiteral("C:\\Ordner"));
         if (inserted.contains(QStringLiteral("<c>")))
             inserted =
@@ -313,8 +319,8 @@ private slots:
                                   .replace(QStringLiteral("<c>"),
                                            QString::fromUtf8(fx->hostPath(QStringLiteral("c"))))
                                   .toUtf8());
-        // A line feed in a host name is shown mapped.
-        selectOnly(platform::hostNameToWindows(item.toUtf8()));
+        // Names a Windows name cannot carry are shown mapped.
+        selectOnly(platform::hostNameToWindows(item));
         panel().SetText(QStringLiteral("ls"));
         edit()->setCursorPosition(0);
         click(button.toLatin1().constData());
