@@ -259,6 +259,8 @@ bool TDosCommands::TreeHasRealDirectory() const {
 
 std::optional<QString> TDosCommands::FirstSelectedPath() const {
     const TDirView& list = *FContext.ActiveList();
+    if (list.SelCount() == 0)
+        return std::nullopt;
     for (int i = 0; i < list.Count(); ++i) {
         const TFileRec& rec = list.Item(i);
         if (!rec.Selected)

@@ -5,6 +5,7 @@
 #include "fileops/ui/TDosPanel.h"
 #include "platform/Launcher.h"
 #include "platform/NameMapping.h"
+#include "platform/ShortNames.h"
 #include "platform/TempFiles.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TDosCommands.h"
@@ -92,10 +93,10 @@ class TestDosCommands : public QObject {
                                                     QItemSelectionModel::Rows);
         window->UpdateActions();
     }
-    void click(const char* button) {
+    void click(const char* button, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         auto* b = panel().findChild<QToolButton*>(QString::fromLatin1(button));
         QVERIFY2(b && b->isEnabled(), button);
-        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::mouseClick(b, Qt::LeftButton, modifiers);
     }
 
 private slots:
@@ -171,20 +172,32 @@ private slots:
     // A typed command runs through the batch file in a terminal whose folder is the active
     // one; the pause line goes with Shift or DosClose.
     void commandRunsInConsole_data() {
+        QTest::addColumn<bool>("button");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
         QTest::addColumn<bool>("dosClose");
         QTest::addColumn<bool>("pause");
-        QTest::newRow("Enter") << Qt::KeyboardModifiers() << false << true;
-        QTest::newRow("Shift+Enter") << Qt::KeyboardModifiers(Qt::ShiftModifier) << false << false;
-        QTest::newRow("DosClose") << Qt::KeyboardModifiers() << true << false;
+        const Qt::KeyboardModifiers none;
+        const Qt::KeyboardModifiers shift(Qt::ShiftModifier);
+        QTest::newRow("Enter") << false << none << false << true;
+        QTest::newRow("Shift+Enter") << false << shift << false << false;
+        QTest::newRow("DosClose") << false << none << true << false;
+        QTest::newRow("Ausf.") << true << none << false << true;
+        QTest::newRow("Shift+Ausf.") << true << shift << false << false;
     }
     void commandRunsInConsole() {
+        QFETCH(bool, button);
         QFETCH(Qt::KeyboardModifiers, modifiers);
         QFETCH(bool, dosClose);
         QFETCH(bool, pause);
         start(QStringLiteral("C:\\Ordner\\a b"));
         Options().DosClose = dosClose;
-        enter(QStringLiteral("  echo 'hi' ; ä"), modifiers);
+        if (button) {
+            panel().SetText(QStringLiteral("  echo 'hi' ; ä"));
+            window->UpdateActions();
+            click("DOSbtnExec", modifiers);
+        } else {
+            enter(QStringLiteral("  echo 'hi' ; ä"), modifiers);
+        }
         const QByteArray batch = platform::tempDirectory() + "/NVWPTMP.CMD";
         QCOMPARE(terminalOutput(), host(QStringLiteral("Ordner/a b")) + "\n[-e]\n[/bin/sh]\n[" +
                                        batch + "]\n" + batchScript("echo 'hi' ; ä", pause));
@@ -352,6 +365,27 @@ private slots:
         QVERIFY(panel().BoxHasFocus());
         window->LV1View->selectionModel()->clearSelection();
         QVERIFY(!window->DosCommands()->InsertNameAtCaret());
+    }
+
+    // With Shift held the buttons insert the Windows short path, or its last component.
+    void shortFormWithShift_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("nameOnly");
+        QTest::newRow("name") << "DOSbtnDatei" << true;
+        QTest::newRow("full path") << "DOSbtnPfadDatei" << false;
+    }
+    void shortFormWithShift() {
+        QFETCH(QString, button);
+        QFETCH(bool, nameOnly);
+        start(QStringLiteral("C:\\Ordner"));
+        selectOnly(QStringLiteral("a b.txt"));
+        const QString shortPath = platform::shortPathName(QStringLiteral("C:\\Ordner\\a b.txt"));
+        QVERIFY(shortPath.endsWith(QStringLiteral("~1.TXT")));
+        const QString expected =
+            nameOnly ? shortPath.mid(shortPath.lastIndexOf(u'\\') + 1) : shortPath;
+        panel().SetText(QString());
+        click(button.toLatin1().constData(), Qt::ShiftModifier);
+        QCOMPARE(panel().Text(), *QuoteDosName(expected.toUtf8()));
     }
 
     // Without a selection or on the parent entry the item commands are off.
