@@ -18,12 +18,23 @@ namespace platform {
 
 namespace {
 
+// What a written file was when the write ended: it is replaced or deleted only while it
+// still is that.
+struct WrittenIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    friend bool operator==(const WrittenIdentity&, const WrittenIdentity&) = default;
+};
+
 struct TempState {
     QMutex mutex;
     QByteArray directory;
     QList<QByteArray> created;
     // Device and inode of each created file, so that a rewrite reaches only that file.
     QHash<QByteArray, std::pair<dev_t, ino_t>> identities;
+    QHash<QByteArray, WrittenIdentity> written;
 };
 
 TempState& state() {
@@ -124,8 +135,73 @@ bool createExclusive(TempState& s, const QByteArray& path) {
     return true;
 }
 
-bool unlinkCreated(const QByteArray& path) {
-    return ::unlink(path.constData()) == 0 || errno == ENOENT;
+WrittenIdentity identityOf(const struct stat& st) {
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+// A written file that is no longer what was written (changed, or another file under its
+// name) is not ours any more. errno is EEXIST then; a file already gone counts as unchanged.
+bool isUnchangedWritten(const TempState& s, const QByteArray& path) {
+    const auto it = s.written.constFind(path);
+    if (it == s.written.cend())
+        return true;
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISREG(st.st_mode) && identityOf(st) == *it)
+        return true;
+    errno = EEXIST;
+    return false;
+}
+
+// Unlinks a created file, checking a written one's identity just before. Caller holds the
+// mutex; a changed file is forgotten, never unlinked.
+bool unlinkCreated(TempState& s, const QByteArray& path) {
+    if (!isUnchangedWritten(s, path)) {
+        s.created.removeAll(path);
+        s.written.remove(path);
+        errno = EEXIST;
+        return false;
+    }
+    if (::unlink(path.constData()) != 0 && errno != ENOENT)
+        return false;
+    s.written.remove(path);
+    return true;
+}
+
+bool writeAll(int fd, const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Creates path exclusively, writes bytes and records the result as ours. Caller holds the
+// mutex. On failure nothing is left and errno says why.
+bool createWritten(TempState& s, const QByteArray& path, const QByteArray& bytes) {
+    const int fd =
+        ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool ok = writeAll(fd, bytes) && ::fstat(fd, &st) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!ok) {
+        ::unlink(path.constData());
+        errno = err == 0 ? EIO : err;
+        return false;
+    }
+    s.created.append(path);
+    s.written.insert(path, identityOf(st));
+    return true;
 }
 
 } // namespace
@@ -171,12 +247,32 @@ QByteArray createNamedTempFile(const QString& name) {
     return {};
 }
 
+QByteArray writeNamedTempFile(const QString& name, const QByteArray& bytes) {
+    TempState& s = state();
+    QMutexLocker lock(&s.mutex);
+    const QByteArray directory = ensureDirectory(s);
+    if (directory.isEmpty())
+        return {};
+    const QByteArray path = directory + '/' + safeNamePart(name);
+    if (s.written.contains(path)) {
+        if (!unlinkCreated(s, path)) {
+            setLastErrorFromErrno(errno);
+            return {};
+        }
+        s.created.removeAll(path);
+    }
+    if (createWritten(s, path, bytes))
+        return path;
+    setLastErrorFromErrno(errno);
+    return {};
+}
+
 bool removeTempFile(const QByteArray& hostPath) {
     TempState& s = state();
     QMutexLocker lock(&s.mutex);
     if (!s.created.contains(hostPath))
         return false;
-    if (!unlinkCreated(hostPath)) {
+    if (!unlinkCreated(s, hostPath)) {
         setLastErrorFromErrno(errno);
         return false;
     }
@@ -205,14 +301,7 @@ bool rewriteTempFile(const QByteArray& hostPath, const QByteArray& bytes) {
               st.st_ino == identity->second;
     if (!ok)
         errno = EACCES;
-    ok = ok && ::ftruncate(fd, 0) == 0;
-    for (qsizetype done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
+    ok = ok && ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes);
     const int err = errno;
     ::close(fd);
     if (!ok)
@@ -224,10 +313,13 @@ bool removeCreatedTempFiles() {
     TempState& s = state();
     QMutexLocker lock(&s.mutex);
     QList<QByteArray> left;
-    for (const QByteArray& path : std::as_const(s.created)) {
-        if (!unlinkCreated(path)) {
-            setLastErrorFromErrno(errno);
-            left.append(path);
+    const QList<QByteArray> created = s.created;
+    for (const QByteArray& path : created) {
+        if (!unlinkCreated(s, path)) {
+            const int err = errno;
+            setLastErrorFromErrno(err);
+            if (err != EEXIST) // a changed file is not ours any more
+                left.append(path);
         }
     }
     s.created = left;

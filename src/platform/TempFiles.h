@@ -27,8 +27,18 @@ QByteArray createTempFile(const QString& prefix, const QString& extension = QStr
 // the program's own naming rules pick the name.
 QByteArray createNamedTempFile(const QString& name);
 
-// Deletes one file that createTempFile or createNamedTempFile made. A path this process did not
-// create is left alone and gives false; a created file that is already gone gives true.
+// Writes bytes into a new file (mode 0600) of exactly this name in the temporary directory,
+// created exclusively and never through a link. A file of that name that an earlier call
+// wrote is replaced, but only while it is still the very file written then (device, inode,
+// size and modification time as recorded); one changed or replaced by someone else stays,
+// and the call fails with ERROR_ALREADY_EXISTS, as it does for a name this process never
+// wrote. Returns the host path, or empty on failure (nothing half-written is left).
+QByteArray writeNamedTempFile(const QString& name, const QByteArray& bytes);
+
+// Deletes one file that createTempFile, createNamedTempFile or writeNamedTempFile made. A path
+// this process did not create is left alone and gives false; a created file that is already
+// gone gives true. A file writeNamedTempFile wrote is deleted only while it is still the file
+// written then; otherwise it stays, is no longer counted as ours, and the result is false.
 bool removeTempFile(const QByteArray& hostPath);
 
 // Replaces the content of a file that createTempFile or createNamedTempFile made, never
@@ -36,8 +46,9 @@ bool removeTempFile(const QByteArray& hostPath);
 // another file than the one created (a link, a FIFO, a file put in its place).
 bool rewriteTempFile(const QByteArray& hostPath, const QByteArray& bytes);
 
-// Deletes every file createTempFile made that is still there, then the directory when
-// it is empty. True when none of the created files is left.
+// Deletes every file createTempFile made that is still there (a written file only while it
+// is unchanged, as removeTempFile), then the directory when it is empty. True when none of
+// the created files is left.
 bool removeCreatedTempFiles();
 
 } // namespace platform

@@ -5,9 +5,11 @@
 #include "filelist/ui/TListColumnSync.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/DosCommandLine.h"
 #include "fileops/FloppySourceCheck.h"
 #include "fileops/ShellLinks.h"
 #include "fileops/TFileOperator.h"
+#include "fileops/ui/TDosPanel.h"
 #include "fileops/ui/TFileOperationDialogs.h"
 #include "platform/Automation.h"
 #include "platform/DriveMap.h"
@@ -23,6 +25,7 @@
 #include "shell/StatusTexts.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TClipboardCommands.h"
+#include "shell/TDosCommands.h"
 #include "shell/TFKeyCommands.h"
 #include "shell/TFileCommands.h"
 #include "shell/TFileWindowBar.h"
@@ -131,7 +134,7 @@ void TNVWMain::FormCreate() {
         ShowMessageDlg(QStringLiteral("Umgebungsvariable COMSPEC fehlt."), platform::MessageError,
                        0, platform::ButtonOK);
     }
-    FBatchFileName = QStringLiteral("NVWPTMP.CMD");
+    FBatchFileName = QString::fromLatin1(kDosBatchFileName);
     FActiveList = LV1;
     FTempFileName = CreateSelectionListFile();
     FExcludeList = LoadExcludeList(FProgramDir);
@@ -162,7 +165,16 @@ void TNVWMain::CreateControls() {
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
     ArrangePanels();
-    setCentralWidget(FMainSplitter);
+    // The command box runs along the bottom, below both panes and above the status bar.
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("MainArea"));
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    centralLayout->addWidget(FMainSplitter, 1);
+    FDosPanel = new TDosPanel(central);
+    centralLayout->addWidget(FDosPanel);
+    setCentralWidget(central);
 
     const QStringList panelNames{QStringLiteral("Laufwerk"), QStringLiteral("Inhalt"),
                                  QStringLiteral("Auswahl")};
@@ -197,6 +209,11 @@ void TNVWMain::CreateFKeyControls() {
     addToolBar(Qt::BottomToolBarArea, bar);
     FFKeyCommands = new TFKeyCommands(
         *this, bar, [this] { return FTempFileName; }, this);
+    // Lines without a program run in a console through the command box's batch file.
+    FFKeyCommands->SetConsoleRunner(
+        [this](const QByteArray& line, const QByteArray& folder, bool closeAfter) {
+            return FDosCommands->RunInConsole(line, folder, closeAfter);
+        });
     AddApplyStep([this](const TOptions& o) { FFKeyCommands->ApplyOptions(o); });
 }
 
@@ -231,6 +248,12 @@ void TNVWMain::CreateCommands() {
     });
     FFileCommands = new TFileCommands(*this, *FActions, this);
     new TClipboardCommands(*this, *FActions, *FFileCommands, this);
+    FDosCommands = new TDosCommands(*this, *FActions, *FDosPanel, this);
+    statusBar()->addAction(FActions->Action(QStringLiteral("DOSCommandLine")));
+    AddApplyStep([this](const TOptions& o) {
+        FDosCommands->ApplyOptions(o);
+        FDosPanel->SetHistory(o.CommandLines);
+    });
     CreateDriveControls();
     CreateFKeyControls();
     new TTreeCommands(
@@ -965,5 +988,7 @@ void TNVWMain::FormDestroy() {
         app->SetExceptionHandler({});
     if (!FTempFileName.isEmpty())
         platform::removeTempFile(FTempFileName);
+    if (FDosCommands && !FDosCommands->BatchFile().isEmpty())
+        platform::removeTempFile(FDosCommands->BatchFile());
     platform::removeCreatedTempFiles();
 }

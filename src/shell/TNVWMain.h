@@ -23,6 +23,8 @@ class TFileCommands;
 class TFKeyCommands;
 class TFileOperationDialogs;
 class TDriveBar;
+class TDosCommands;
+class TDosPanel;
 class TDriveCommands;
 class TFileWindowBar;
 class THistoryCommands;
@@ -102,6 +104,8 @@ public:
     TFKeyCommands* FKeyCommands() const { return FFKeyCommands; }
     // The drive commands, for RescanDriveExecute, which has no action.
     TDriveCommands* DriveCommands() const { return FDriveCommands; }
+    // The command box and its commands (the keys Ctrl+Tab and Ctrl+Enter reach them here).
+    TDosCommands* DosCommands() const { return FDosCommands; }
     // The update pass: every command's update function decides its enabled and checked
     // state. Runs on every tick of the update timer and when the focus, the active list,
     // its contents or its selection change.
@@ -275,6 +279,8 @@ private:
     TDriveBar* FDriveBar = nullptr;
     TDriveCommands* FDriveCommands = nullptr;
     TFKeyCommands* FFKeyCommands = nullptr;
+    TDosPanel* FDosPanel = nullptr;
+    TDosCommands* FDosCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

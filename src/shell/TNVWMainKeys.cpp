@@ -1,5 +1,7 @@
 // The main window's keyboard map: what the keys the window looks at first do here.
 #include "shell/TActionRegistry.h"
+#include "shell/TDosCommands.h"
+#include "shell/TFKeyCommands.h"
 #include "shell/TFileWindowBar.h"
 #include "shell/TKeyboardMap.h"
 #include "shell/TNVWMain.h"
@@ -16,6 +18,12 @@
 
 void TNVWMain::CreateKeyboardMap() {
     TKeyboardMap::THooks hooks;
+    hooks.ShowFKeySet = [this](int set) { FFKeyCommands->SetShownSet(set); };
+    hooks.RunFKey = [this](int set, int number) { return FFKeyCommands->RunEntry(set, number); };
+    hooks.FocusCommandLine = [this] { return FDosCommands->FocusCmdBox(); };
+    hooks.InsertIntoCommandLine = [this](bool fullPath) {
+        return fullPath ? FDosCommands->InsertFullPathAtCaret() : FDosCommands->InsertNameAtCaret();
+    };
     hooks.OpenDropDown = [this](QWidget* focused) { return OpenDropDownOf(focused); };
     hooks.ShowContextMenu = [this](QWidget* focused) {
         if (focused != TreeView1)

@@ -4,6 +4,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
+#include "fileops/ui/TDosPanel.h"
 #include "platform/DriveMap.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/StoredColor.h"
@@ -169,6 +170,7 @@ void TNVWMain::CollectAndSaveSettings() {
         o.Lists[1].ColWidths = o.Lists[0].ColWidths;
     o.Lists[0].StartDir = LV1->Path();
     CollectWindowLayout(o);
+    o.CommandLines = FDosPanel->History().mid(0, 10);
     o.ToolbarState = saveState();
     const QString error = SaveSettings(o, FIniFileName);
     if (!error.isEmpty())

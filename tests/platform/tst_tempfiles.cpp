@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +237,73 @@ private slots:
         const QByteArray path = createTempFile("gone");
         QVERIFY(::unlink(path.constData()) == 0);
         QVERIFY(removeCreatedTempFiles());
+    }
+
+    // A written file is replaced by the next write and deleted at the end only while it is
+    // still the file written; changed underneath, it stays as it is and the write fails.
+    void writtenFileIsReplacedOnlyWhileUnchanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("unchanged") << "" << true;
+        QTest::newRow("removed") << "rm" << true;
+        QTest::newRow("appended to") << "append" << false;
+        QTest::newRow("other file") << "other" << false;
+        QTest::newRow("link") << "link" << false;
+    }
+    void writtenFileIsReplacedOnlyWhileUnchanged() {
+        QFETCH(QString, change);
+        QFETCH(bool, replaced);
+        const QByteArray path = writeNamedTempFile(QStringLiteral("RUN.CMD"), "first\n");
+        QVERIFY(!path.isEmpty());
+        QCOMPARE(nameOf(path), QByteArray("RUN.CMD"));
+        QFile file(QFile::decodeName(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("first\n"));
+        file.close();
+        QCOMPARE(QFile::permissions(file.fileName()) & 0x7777,
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+        const QByteArray target = QFile::encodeName(FRoot->path()) + "/target";
+        QVERIFY(QFile(QFile::decodeName(target)).open(QIODevice::WriteOnly));
+        QByteArray left = "first\n";
+        if (change == u"rm") {
+            QVERIFY(::unlink(path.constData()) == 0);
+        } else if (change == u"append") {
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("x");
+            file.close();
+            left += 'x';
+        } else if (change == u"other") {
+            QVERIFY(::unlink(path.constData()) == 0);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("first\n");
+            file.close();
+        } else if (change == u"link") {
+            QVERIFY(::unlink(path.constData()) == 0);
+            QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+            left.clear();
+        }
+
+        const QByteArray second = writeNamedTempFile(QStringLiteral("RUN.CMD"), "second\n");
+        if (replaced) {
+            QCOMPARE(second, path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), QByteArray("second\n"));
+            file.close();
+            QVERIFY(removeTempFile(path));
+            QVERIFY(!QFile::exists(file.fileName()));
+        } else {
+            QVERIFY(second.isEmpty());
+            QCOMPARE(lastError(), quint32(ERROR_ALREADY_EXISTS));
+            QVERIFY(!removeTempFile(path));
+            QVERIFY(QFileInfo(file.fileName()).exists() || QFileInfo(file.fileName()).isSymLink());
+            if (change != u"link") {
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(file.readAll(), left);
+                file.close();
+            }
+            QCOMPARE(QFileInfo(QFile::decodeName(target)).size(), 0);
+        }
     }
 
     void directoryIsMadeAgainAfterRemoval() {
