@@ -343,6 +343,39 @@ private slots:
         QVERIFY(closeAfter);
     }
 
+    // From the keyboard: Shift+F5 in the list runs the Shift set's entry; Ctrl+F1 a line of the
+    // Ctrl set, through the batch file in a console; Ctrl held shows the Ctrl set on the bar.
+    void keysRunEntries() {
+        const QByteArray rec = makeRecorder(QStringLiteral("bin/rec2"));
+        const QByteArray terminal = makeRecorder(QStringLiteral("bin/term"));
+        qputenv("NORVANE_TERMINAL", terminal);
+        start();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        setEntry(0, 5, QStringLiteral("Los"), QStringLiteral("rec2"), QStringLiteral("[F]"));
+        setEntry(1, 1, QStringLiteral("Zeigen"), {}, QStringLiteral("cat [F]"));
+        select({QStringLiteral("a b.txt")}, QStringLiteral("a b.txt"));
+        window->LV1View->setFocus();
+        QTRY_VERIFY(window->LV1View->hasFocus());
+        QTest::keyClick(window->LV1View, Qt::Key_F5, Qt::ShiftModifier);
+        QCOMPARE(waitForOutput(rec), fx->hostPath(QStringLiteral("c/Ordner")) + "\n[a b.txt]\n");
+
+        QTest::keyPress(window->LV1View, Qt::Key_Control);
+        QCOMPARE(keys()->ShownSet(), 1);
+        QTest::keyRelease(window->LV1View, Qt::Key_Control, Qt::ControlModifier);
+        QCOMPARE(keys()->ShownSet(), 0);
+
+        QTest::keyClick(window->LV1View, Qt::Key_F1, Qt::ControlModifier);
+        const QList<QByteArray> started = waitForOutput(terminal).split('\n');
+        qunsetenv("NORVANE_TERMINAL");
+        QCOMPARE(started.value(0), fx->hostPath(QStringLiteral("c/Ordner")));
+        QCOMPARE(started.value(1), QByteArray("[-e]"));
+        QFile batch(QFile::decodeName(started.value(3).mid(1).chopped(1)));
+        QVERIFY(batch.fileName().endsWith(QStringLiteral("/NVWPTMP.CMD")));
+        QVERIFY(batch.open(QIODevice::ReadOnly));
+        QVERIFY(batch.readAll().contains("-c 'cat '\\''a b.txt'\\'''"));
+    }
+
     // A cancelled question ends the run without a start or a message.
     void cancelledPrompt() {
         const QByteArray rec = makeRecorder(QStringLiteral("bin/rec2"));

@@ -11,11 +11,26 @@
 #include <QSignalSpy>
 
 #include <memory>
+#include <optional>
 
 // Points everything a session writes into the fixture (automation log, temporary and runtime
 // folders, both settings stores), lays down settings from an earlier run so that no first-start
 // message interferes, and loads the drive table.
+// The variables a session points into its fixture, as they were before it.
+inline QList<std::pair<const char*, std::optional<QByteArray>>>& sessionSavedEnvironment() {
+    static QList<std::pair<const char*, std::optional<QByteArray>>> saved;
+    return saved;
+}
+
 inline void prepareSession(const DriveFixture& fx) {
+    auto& saved = sessionSavedEnvironment();
+    if (saved.isEmpty()) {
+        for (const char* name : {"TMPDIR", "XDG_RUNTIME_DIR", "XDG_CONFIG_HOME"}) {
+            saved.append({name, qEnvironmentVariableIsSet(name)
+                                    ? std::optional<QByteArray>(qgetenv(name))
+                                    : std::nullopt});
+        }
+    }
     qputenv("NORVANE_AUTOMATION", fx.path(QStringLiteral("automation.log")).toLocal8Bit());
     qputenv("TMPDIR", fx.path(QString()).toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", fx.path(QString()).toLocal8Bit());
@@ -26,9 +41,19 @@ inline void prepareSession(const DriveFixture& fx) {
     TDriveInfo::Create(platform::DriveMap::instance()).Load();
 }
 
-// Undoes what a session left in the process: the automation log and the options record.
+// Undoes what a session left in the process: the automation log, the variables that pointed
+// into the fixture and the options record.
 inline void endSession() {
     qunsetenv("NORVANE_AUTOMATION");
+    // The fixture goes next: later temporary folders must not be made inside it (or, once it
+    // is gone, in the root).
+    for (const auto& [name, value] : std::as_const(sessionSavedEnvironment())) {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    sessionSavedEnvironment().clear();
     Options() = TOptions();
 }
 
