@@ -62,6 +62,9 @@ TClipboardCommands::TClipboardCommands(TCommandContext& context, TActionRegistry
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_K), &TClipboardCommands::CopyTo2FWExecute);
     AddAction(QStringLiteral("MoveTo2FW"), QStringLiteral("Verschieben in Verz. 2"),
               QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_M), &TClipboardCommands::MoveTo2FWExecute);
+    AddAction(QStringLiteral("TestAction"), QStringLiteral("Zwischenablage-Formate"),
+              QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_T),
+              &TClipboardCommands::TestActionExecute);
 }
 
 QAction* TClipboardCommands::AddAction(const QString& name, const QString& caption,
@@ -191,6 +194,15 @@ void TClipboardCommands::PasteExecute() {
     if (FContext.SecondFileWinShown())
         FContext.OtherList()->Update();
     FContext.RefreshStatusBar(false);
+}
+
+// A look at what the clipboard holds: the name of every format, one message each.
+void TClipboardCommands::TestActionExecute() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    for (const QString& format : data->formats())
+        FContext.ShowMessageDlg(format, MessageInformation, 0, ButtonOK);
 }
 
 void TClipboardCommands::ClearExecute() {

@@ -32,6 +32,7 @@ public:
     void MoveToExecute();
     void CopyTo2FWExecute();
     void MoveTo2FWExecute();
+    void TestActionExecute();
 
 private:
     // The cut marks of the tree and the lists follow the clipboard (TCutMarks).

@@ -152,6 +152,18 @@ private slots:
         QCOMPARE(::access(moved.constData(), F_OK), 0);
     }
 
+    // Shift+Ctrl+Alt+T names every format the clipboard holds, one message each.
+    void formatsOfTheClipboard() {
+        start({QStringLiteral("C:\\T")});
+        auto* data = new QMimeData;
+        data->setText(QStringLiteral("x"));
+        data->setData(QStringLiteral("x-special/gnome-copied-files"), "copy\n");
+        QApplication::clipboard()->setMimeData(data);
+        run("TestAction");
+        QVERIFY(log().contains(QStringLiteral("text/plain")));
+        QVERIFY(log().contains(QStringLiteral("x-special/gnome-copied-files")));
+    }
+
     // To the second window without a dialog; to a chosen folder through the folder dialog,
     // which starts at the other window's folder.
     void copyAndMoveToFolders() {

@@ -230,6 +230,8 @@ private slots:
             {"DirUp", QKeySequence(Qt::Key_Backspace)},
             {"GoPrev", QKeySequence(Qt::ALT | Qt::Key_Left)},
             {"GoNext", QKeySequence(Qt::ALT | Qt::Key_Right)},
+            {"DOS", QKeySequence(Qt::CTRL | Qt::Key_D)},
+            {"TestAction", QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::ALT | Qt::Key_T)},
         };
         for (const auto& [name, key] : keys)
             QTest::newRow(name) << QString::fromLatin1(name) << key;
