@@ -71,7 +71,8 @@ class TestDosCommands : public QObject {
     void enter(const QString& text, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         panel().FocusBox();
         panel().SetText(text);
-        QTest::keyClick(edit(), Qt::Key_Return, modifiers);
+        // Where the window system sends the key: the focused control.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, modifiers);
     }
     // What the terminal recorder wrote, once it has run.
     QByteArray terminalOutput() {

@@ -44,6 +44,9 @@ TDosPanel::TDosPanel(QWidget* parent) : QWidget(parent) {
     edit->setMaxLength(kMaxCommandLength);
     edit->setFocusPolicy(Qt::ClickFocus);
     edit->setAccessibleName(QStringLiteral("DOS Kommandozeile"));
+    // Keys and focus come to the box, which hands them to its line edit directly (past any
+    // filter of the edit); drops come to the edit.
+    FCmdBox->installEventFilter(this);
     edit->installEventFilter(this);
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
     FPopup = new QMenu(this);
@@ -78,7 +81,8 @@ QToolButton* TDosPanel::AddButton(QWidget* parent, const char* name, const QStri
     button->setAccessibleName(caption.trimmed());
     button->setAccessibleDescription(hint);
     button->setAutoRaise(true);
-    button->setFixedSize(60, 20);
+    // 60 pixels wide, or as wide as the caption needs in a larger font.
+    button->setFixedSize(qMax(60, button->fontMetrics().horizontalAdvance(caption) + 12), 20);
     // The box keeps the focus while a button inserts into it.
     button->setFocusPolicy(Qt::NoFocus);
     parent->layout()->addWidget(button);
@@ -200,7 +204,7 @@ bool TDosPanel::HandleDrop(QEvent* event) {
 }
 
 bool TDosPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != FCmdBox->lineEdit())
+    if (watched != FCmdBox->lineEdit() && watched != FCmdBox)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress: {
@@ -214,7 +218,8 @@ bool TDosPanel::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::FocusIn:
-        emit BoxEntered();
+        if (watched == FCmdBox || !FCmdBox->hasFocus())
+            emit BoxEntered();
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove:
