@@ -459,13 +459,14 @@ void THexEditor::mousePressEvent(QMouseEvent* event) {
     const qint64 pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && pos >= 0)
         MoveCursor(pos, event->modifiers() & Qt::ShiftModifier);
-    QAbstractScrollArea::mousePressEvent(event);
+    event->accept();
 }
 
 void THexEditor::mouseMoveEvent(QMouseEvent* event) {
     const qint64 pos = PositionAt(event->position().toPoint());
     if ((event->buttons() & Qt::LeftButton) && pos >= 0 && pos != CursorPos())
         MoveCursor(pos, true);
+    event->accept();
 }
 
 void THexEditor::focusInEvent(QFocusEvent* event) {
