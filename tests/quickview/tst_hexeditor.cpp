@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <stdexcept>
@@ -31,6 +32,7 @@ private slots:
     void selectedTextUsesTheTranslation();
     void searchSelectsAndScrolls();
     void fileShrunkUnderTheViewer();
+    void fileBeyondTwoGiB();
     void menusFollowTheViewer();
 
 private:
@@ -307,6 +309,41 @@ void TestHexEditor::fileShrunkUnderTheViewer() {
     FEditor->SetSelStart(0);
     FEditor->SetSelEnd(3);
     QCOMPARE(FEditor->SelectedBytes(), QByteArray("aaaa"));
+}
+
+void TestHexEditor::fileBeyondTwoGiB() {
+    const qint64 size = (5LL << 30) + 5;
+    const QString path = FDir->filePath("sparse");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(size));
+        QVERIFY(file.seek(size - 5));
+        QCOMPARE(file.write("Ende!"), 5);
+    }
+    QVERIFY(FEditor->Open(path, nullptr));
+    FEditor->show();
+    QCOMPARE(FEditor->DataSize(), size);
+    QTest::keyClick(FEditor.get(), Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(FEditor->CursorPos(), size - 1);
+    const qint64 lastRow = FEditor->RowCount() - 1;
+    QCOMPARE(FEditor->RowText(lastRow), QStringLiteral("5368709120:456E 6465 21") +
+                                            QString(29, u' ') + QStringLiteral("Ende!") +
+                                            QString(11, u' '));
+    QVERIFY(!FEditor->grab().isNull());
+    // One byte per row gives more rows than a scroll bar counts: its ends still reach the
+    // file's ends.
+    FEditor->SetBytesPerLine(1);
+    QScrollBar* bar = FEditor->verticalScrollBar();
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(FEditor->TopRow() + FEditor->VisibleRows(), size);
+    bar->setValue(bar->maximum() / 2);
+    QVERIFY(qAbs(FEditor->TopRow() - size / 2) < size / 1000);
+    bar->setValue(0);
+    QCOMPARE(FEditor->TopRow(), 0);
+    QCOMPARE(FEditor->RowText(0), QStringLiteral("         0:00 ."));
+    FEditor->Close();
+    QVERIFY(QFile::remove(path));
 }
 
 void TestHexEditor::menusFollowTheViewer() {
