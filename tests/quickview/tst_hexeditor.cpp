@@ -31,6 +31,8 @@ private slots:
     void invalidArgumentsThrow();
     void selectedTextUsesTheTranslation();
     void searchSelectsAndScrolls();
+    void searchResultsAreReported_data();
+    void searchResultsAreReported();
     void fileShrunkUnderTheViewer();
     void fileBeyondTwoGiB();
     void menusFollowTheViewer();
@@ -288,6 +290,35 @@ void TestHexEditor::searchSelectsAndScrolls() {
     QVERIFY(!FEditor->HasSelection());
     QCOMPARE(FEditor->TopRow(), 0);
     QCOMPARE(FEditor->Find("ziel", false, false, 199999, 0), 190000);
+}
+
+void TestHexEditor::searchResultsAreReported_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("not found") << QStringLiteral("zz")
+                               << QStringLiteral("BEEP\tDefault\nMSG\tInformation\tOK,Help\t280\t"
+                                                 "Gesuchter Text \"zz\" nicht gefunden.\n");
+    QTest::newRow("odd") << QStringLiteral("X'414'")
+                         << QStringLiteral("MSG\tError\tOK,Help\t280\tLänge der eingegebenen "
+                                           "Hex-Zeichenkette ist ungerade.\n");
+    QTest::newRow("empty") << QString()
+                           << QStringLiteral("MSG\tError\tOK,Help\t280\tZu suchender Text ist "
+                                             "leer.\n");
+    QTest::newRow("found") << QStringLiteral("bc") << QString();
+}
+
+void TestHexEditor::searchResultsAreReported() {
+    QFETCH(QString, text);
+    QFETCH(QString, log);
+    QVERIFY(FEditor->Open(WriteFile("report", "abcd"), nullptr));
+    const QString logPath = FDir->filePath("automation.log");
+    QFile::remove(logPath);
+    qputenv("NORVANE_AUTOMATION", QFile::encodeName(logPath));
+    THexEditor::ReportSearchResult(FEditor->Search(text, false, false), FEditor.get());
+    qunsetenv("NORVANE_AUTOMATION");
+    QFile written(logPath);
+    QCOMPARE(written.open(QIODevice::ReadOnly) ? QString::fromUtf8(written.readAll()) : QString(),
+             log);
 }
 
 void TestHexEditor::fileShrunkUnderTheViewer() {

@@ -469,6 +469,10 @@ void THexEditor::mouseMoveEvent(QMouseEvent* event) {
     event->accept();
 }
 
+void THexEditor::mouseReleaseEvent(QMouseEvent* event) {
+    event->accept();
+}
+
 void THexEditor::focusInEvent(QFocusEvent* event) {
     QAbstractScrollArea::focusInEvent(event);
     viewport()->update();
