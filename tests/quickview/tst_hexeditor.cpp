@@ -227,6 +227,17 @@ void TestHexEditor::mouseClickPlacesTheCursor() {
     QCOMPARE(FEditor->SelStart(), 19);
     QCOMPARE(FEditor->SelEnd(), 21);
     QCOMPARE(changed.count(), 2);
+    // Dragging above the view selects up into the row above the top one.
+    QTest::mousePress(FEditor->viewport(), Qt::LeftButton, {},
+                      QPoint(hexX * charWidth + charWidth / 2, 2 * rowHeight + rowHeight / 2));
+    QCOMPARE(FEditor->CursorPos(), 35);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(hexX * charWidth + charWidth / 2, -3),
+                     FEditor->viewport()->mapToGlobal(QPointF(0, 0)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(FEditor->viewport(), &drag);
+    QCOMPARE(FEditor->SelStart(), 35);
+    QCOMPARE(FEditor->SelEnd(), 3);
+    QCOMPARE(FEditor->SelectedBytes().size(), 33);
 }
 
 void TestHexEditor::invalidArgumentsThrow() {

@@ -448,7 +448,10 @@ qint64 THexEditor::PositionAt(const QPoint& point) const {
         return -1;
     const THexLayout layout = Layout();
     const int x = (point.x() + horizontalScrollBar()->value()) / FCharWidth;
-    const qint64 row = FTopRow + std::max(0, point.y()) / FRowHeight;
+    // Above the view (a drag upwards) counts as the rows above the top one.
+    const int y = point.y();
+    const qint64 onScreen = y >= 0 ? y / FRowHeight : -1 - (-y - 1) / FRowHeight;
+    const qint64 row = std::max<qint64>(0, FTopRow + onScreen);
     int byte = layout.ByteAt(x);
     if (byte < 0)
         byte = x < layout.HexX(0) ? 0 : FBytesPerLine - 1;
