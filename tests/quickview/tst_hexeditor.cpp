@@ -204,6 +204,14 @@ void TestHexEditor::shiftExtendsTheSelection() {
     QCOMPARE(FEditor->SelectedBytes(), QByteArray("ABC"));
     QTest::keyClick(FEditor.get(), Qt::Key_Right);
     QVERIFY(!FEditor->HasSelection());
+    // On wide lines the cursor's cell is scrolled into view sideways.
+    FEditor->SetBytesPerLine(256);
+    QScrollBar* bar = FEditor->horizontalScrollBar();
+    QTest::keyClick(FEditor.get(), Qt::Key_End);
+    QVERIFY(bar->value() > 0);
+    QTest::keyClick(FEditor.get(), Qt::Key_Home);
+    QCOMPARE(bar->value(), 0);
+    FEditor->SetBytesPerLine(16);
     QCOMPARE(FEditor->SelEnd(), -1);
     QVERIFY(FEditor->SelectedBytes().isEmpty());
 }

@@ -309,6 +309,14 @@ void THexEditor::EnsureVisible(qint64 pos) {
         SetTopRow(row);
     else if (row >= FTopRow + VisibleRows())
         SetTopRow(row - VisibleRows() + 1);
+    // The byte's hex cell comes into view sideways too, for wide lines.
+    const THexLayout layout = Layout();
+    const int left = layout.HexX(int(pos % FBytesPerLine)) * FCharWidth;
+    QScrollBar* bar = horizontalScrollBar();
+    if (left < bar->value())
+        bar->setValue(left - layout.OffsetChars() * FCharWidth); // with the offsets if they fit
+    else if (left + 2 * FCharWidth > bar->value() + viewport()->width())
+        bar->setValue(left + 2 * FCharWidth - viewport()->width());
 }
 
 void THexEditor::MoveCursor(qint64 pos, bool extend) {
