@@ -1,0 +1,138 @@
+#include "quickview/TTextCodec.h"
+
+#include "platform/Codepage.h"
+
+#include <QStringDecoder>
+
+#include <optional>
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// The UTF-8 text of bytes, or nothing when they are not valid UTF-8.
+std::optional<QString> strictUtf8(QByteArrayView bytes) {
+    // Stateless, so that a sequence cut off at the end counts as an error; the initial
+    // byte order mark is kept, since the caller has already taken off the one it knows.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+// Bytes of a UTF-8 sequence a lead byte starts; 0 for a continuation or invalid byte.
+int leadLength(unsigned char b) {
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
+    return 0;
+}
+
+// The length of bytes without a UTF-8 sequence that is cut off at the end.
+qsizetype withoutCutSequence(const QByteArray& bytes) {
+    for (qsizetype back = 1; back <= 4 && back <= bytes.size(); ++back) {
+        const auto b = static_cast<unsigned char>(bytes.at(bytes.size() - back));
+        if ((b & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for its lead
+        const int need = leadLength(b);
+        return need > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
+TRawText decodeAnsi(const QByteArray& bytes) {
+    const bool bom = bytes.startsWith(kUtf8Bom);
+    if (auto text = strictUtf8(QByteArrayView(bytes).sliced(bom ? 3 : 0)))
+        return {*text, bom ? TTextEncoding::Utf8Bom : TTextEncoding::Utf8};
+    return {platform::decodeCp1252(bytes), TTextEncoding::Cp1252};
+}
+
+} // namespace
+
+namespace TTextCodec {
+
+TRawText decode(const QByteArray& bytes, TTextTranslation translation, bool truncated) {
+    if (translation == ttlDOS8)
+        return {platform::decodeCp850(bytes), TTextEncoding::Cp850};
+    if (truncated) {
+        const qsizetype whole = withoutCutSequence(bytes);
+        if (whole < bytes.size()) {
+            TRawText front = decodeAnsi(bytes.left(whole));
+            if (front.encoding != TTextEncoding::Cp1252)
+                return front;
+        }
+    }
+    return decodeAnsi(bytes);
+}
+
+QByteArray encode(const QString& text, TTextEncoding encoding) {
+    switch (encoding) {
+    case TTextEncoding::Utf8Bom:
+        return kUtf8Bom + text.toUtf8();
+    case TTextEncoding::Cp1252:
+        return platform::encodeCp1252(text);
+    case TTextEncoding::Cp850:
+        return platform::encodeCp850(text);
+    case TTextEncoding::Utf8:
+        break;
+    }
+    return text.toUtf8();
+}
+
+TTextLines splitLines(const QString& text) {
+    TTextLines lines;
+    lines.text.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar ch = text.at(i);
+        if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
+            lines.ends.append(TLineEnd::CRLF);
+            ++i;
+        } else if (ch == u'\n') {
+            lines.ends.append(TLineEnd::LF);
+        } else if (ch == u'\r') {
+            lines.ends.append(TLineEnd::CR);
+        } else {
+            lines.text.append(ch);
+            continue;
+        }
+        lines.text.append(u'\n');
+    }
+    return lines;
+}
+
+QString lineEndText(TLineEnd end) {
+    switch (end) {
+    case TLineEnd::LF:
+        return QStringLiteral("\n");
+    case TLineEnd::CR:
+        return QStringLiteral("\r");
+    case TLineEnd::CRLF:
+        break;
+    }
+    return QStringLiteral("\r\n");
+}
+
+QString joinLines(const TTextLines& lines, TLineEnd fallback) {
+    QString text;
+    text.reserve(lines.text.size() + lines.ends.size());
+    qsizetype line = 0;
+    for (const QChar ch : lines.text) {
+        if (ch != u'\n') {
+            text.append(ch);
+            continue;
+        }
+        text.append(lineEndText(line < lines.ends.size() ? lines.ends.at(line) : fallback));
+        ++line;
+    }
+    return text;
+}
+
+} // namespace TTextCodec
