@@ -36,13 +36,13 @@ int TTextSaver::Snapshot(const QString& hostPath, EntrySnapshot& snapshot) {
     return 0;
 }
 
-QString TTextSaver::BackupName(const QString& fileName) {
-    if (fileName.endsWith(QLatin1StringView(".bak"), Qt::CaseInsensitive))
+QByteArray TTextSaver::BackupName(const QByteArray& fileName) {
+    // Worked on as bytes: decoding would drop a byte order mark at the start of the name.
+    if (fileName.right(4).toLower() == ".bak")
         return {};
     // A leading dot starts a hidden name, not an extension.
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    const QString stem = dot > 0 ? fileName.left(dot) : fileName;
-    return stem + QLatin1StringView(".bak");
+    const qsizetype dot = fileName.lastIndexOf('.');
+    return (dot > 0 ? fileName.left(dot) : fileName) + ".bak";
 }
 
 int TTextSaver::Save(const QString& hostPath, const QByteArray& bytes, bool makeBackup,
@@ -73,12 +73,11 @@ int TTextSaver::Save(const QString& hostPath, const QByteArray& bytes, bool make
 
 int TTextSaver::MakeBackup(const QByteArray& target, const EntryStat& now,
                            const EntrySnapshot& loaded) {
-    const QString name = QFile::decodeName(target.mid(target.lastIndexOf('/') + 1));
-    const QString backupName = BackupName(name);
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray backupName = BackupName(target.mid(slash + 1));
     if (backupName.isEmpty())
         return 0;
-    const QByteArray backup =
-        target.left(target.lastIndexOf('/') + 1) + QFile::encodeName(backupName);
+    const QByteArray backup = target.left(slash + 1) + backupName;
     EntryStat old;
     if (statEntry(backup, old) == 0) {
         if (old.type != EntryType::File && old.type != EntryType::SymLink)

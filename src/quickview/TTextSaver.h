@@ -26,8 +26,8 @@ public:
     // The version of the file hostPath names (its target, for a link); 0 or an errno.
     static int Snapshot(const QString& hostPath, platform::fsops::EntrySnapshot& snapshot);
 
-    // The backup name of a file name, or empty when the file gets no backup.
-    static QString BackupName(const QString& fileName);
+    // The backup name of a file name (host bytes), or empty when the file gets no backup.
+    static QByteArray BackupName(const QByteArray& fileName);
 
     // Saves bytes; 0 or the errno of the step that failed. saved (when given) receives the
     // version written.
