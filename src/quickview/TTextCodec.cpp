@@ -58,7 +58,9 @@ TRawText decodeAnsi(const QByteArray& bytes) {
 
 namespace TTextCodec {
 
-TRawText decode(const QByteArray& bytes, TTextTranslation translation, bool truncated) {
+TRawText decode(const QByteArray& read, TTextTranslation translation, bool truncated) {
+    // A final CR of a front may be the first half of a CR LF in the part not read.
+    const QByteArray bytes = truncated && read.endsWith('\r') ? read.chopped(1) : read;
     if (translation == ttlDOS8)
         return {platform::decodeCp850(bytes), TTextEncoding::Cp850};
     if (truncated) {
@@ -88,22 +90,23 @@ QByteArray encode(const QString& text, TTextEncoding encoding) {
 
 TTextLines splitLines(const QString& text) {
     TTextLines lines;
+    // Most files hold no CR at all, or only in CR LF pairs: copy the runs between the CRs
+    // in one piece each rather than character by character.
+    lines.ends.reserve(text.count(u'\n'));
     lines.text.reserve(text.size());
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
-        if (ch == u'\r' && i + 1 < n && text.at(i + 1) == u'\n') {
-            lines.ends.append(TLineEnd::CRLF);
-            ++i;
-        } else if (ch == u'\n') {
-            lines.ends.append(TLineEnd::LF);
-        } else if (ch == u'\r') {
-            lines.ends.append(TLineEnd::CR);
-        } else {
-            lines.text.append(ch);
-            continue;
-        }
+    const QStringView all(text);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype cr = all.indexOf(u'\r', from);
+        const QStringView run = all.sliced(from, (cr < 0 ? all.size() : cr) - from);
+        lines.ends.insert(lines.ends.size(), run.count(u'\n'), TLineEnd::LF);
+        lines.text.append(run);
+        if (cr < 0)
+            break;
+        const bool pair = cr + 1 < all.size() && all.at(cr + 1) == u'\n';
+        lines.ends.append(pair ? TLineEnd::CRLF : TLineEnd::CR);
         lines.text.append(u'\n');
+        from = cr + (pair ? 2 : 1);
     }
     return lines;
 }

@@ -37,7 +37,8 @@ namespace TTextCodec {
 // Decodes file bytes. ttlANSI: UTF-8 when valid (a leading byte order mark is remembered
 // and left out of the text), otherwise CP1252; ttlDOS8: CP850. When truncated is set the
 // bytes are the front of a longer file: a UTF-8 sequence cut off at the end is left out
-// (it belongs to the part not read), so the front still reads as UTF-8.
+// (it belongs to the part not read), so the front still reads as UTF-8, and so is a final
+// CR, which may start a CR LF.
 TRawText decode(const QByteArray& bytes, TTextTranslation translation, bool truncated = false);
 
 // Encodes text in the given byte form. For a text decode() produced, encode gives back the

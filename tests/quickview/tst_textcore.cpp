@@ -180,6 +180,8 @@ private slots:
             QVERIFY(!raw.text.contains(QChar::ReplacementCharacter));
         }
         QCOMPARE(TTextCodec::decode("a\xFF\xC3", ttlANSI, true).encoding, TTextEncoding::Cp1252);
+        QCOMPARE(TTextCodec::decode("a\r\nb\r", ttlDOS8, true).text, QStringLiteral("a\r\nb"));
+        QCOMPARE(TTextCodec::decode("a\r", ttlANSI, false).text, QStringLiteral("a\r"));
     }
 
     void unmappableCharactersBecomeQuestionMarks() {
