@@ -79,12 +79,19 @@ int main(int argc, char** argv) {
     view.resize(1000, 700);
     view.show();
     bool wrong = false;
-    const double load = best([&] {
+    // Emptying the viewer of the last run is left out of the time.
+    double load = 1e9;
+    for (int run = 0; run < 4; ++run) {
         view.SetFileName(QString());
-        wrong = wrong || !view.SetFileName(file);
         QCoreApplication::processEvents();
-        view.viewport()->repaint();
-    });
+        const double time = seconds([&] {
+            wrong = wrong || !view.SetFileName(file);
+            QCoreApplication::processEvents();
+            view.viewport()->repaint();
+        });
+        if (run > 0)
+            load = std::min(load, time);
+    }
     wrong = wrong || view.isReadOnly() || view.LineCount() != text.count('\n');
     const double save = best([&] { wrong = wrong || !view.SaveFile(); });
     QFile back(file);

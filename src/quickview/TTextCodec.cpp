@@ -90,9 +90,15 @@ QByteArray encode(const QString& text, TTextEncoding encoding) {
 
 TTextLines splitLines(const QString& text) {
     TTextLines lines;
-    // Most files hold no CR at all, or only in CR LF pairs: copy the runs between the CRs
-    // in one piece each rather than character by character.
-    lines.ends.reserve(text.count(u'\n'));
+    const qsizetype lineFeeds = text.count(u'\n');
+    if (!text.contains(u'\r')) {
+        // The common UNIX file: the text as it is, shared rather than copied.
+        lines.text = text;
+        lines.ends.fill(TLineEnd::LF, lineFeeds);
+        return lines;
+    }
+    // Otherwise the runs between the CRs are copied in one piece each.
+    lines.ends.reserve(lineFeeds);
     lines.text.reserve(text.size());
     const QStringView all(text);
     qsizetype from = 0;
