@@ -1,5 +1,6 @@
 #include "platform/FileAttributes.h"
 #include "platform/FileSystemOps.h"
+#include "platform/ScratchMount.h"
 #include "quickview/TRtfReader.h"
 #include "quickview/TTextCodec.h"
 #include "quickview/TTextLoader.h"
@@ -477,6 +478,41 @@ private slots:
         const quint32 attributes = platform::fileAttributes(host);
         QVERIFY(attributes & platform::FileAttributeHidden);
         QVERIFY(attributes & platform::FileAttributeSystem);
+    }
+
+    // The file is changed in the moment between the check and the replacement: the
+    // replacement is refused, the other content stays and no temporary file is left.
+    void saveRefusesAChangeJustBeforeTheReplacement() {
+        QVERIFY(writeFile(path("a.txt"), "loaded"));
+        const EntrySnapshot loaded = snapshotOf(path("a.txt"));
+        const QByteArray target = QFile::encodeName(path("a.txt"));
+        platform::fsops::setFaultInjector(
+            [&](platform::fsops::FaultPoint point, const QByteArray& at) {
+                if (point == platform::fsops::FaultPoint::Replace && at == target)
+                    writeFile(path("a.txt"), "changed at the last moment");
+                return 0;
+            });
+        const int error = TTextSaver::Save(path("a.txt"), "new", true, loaded);
+        platform::fsops::setFaultInjector({});
+        QCOMPARE(error, ESTALE);
+        QCOMPARE(readFile(path("a.txt")), QByteArray("changed at the last moment"));
+        QCOMPARE(QDir(FDir->path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.bak", "a.txt"}));
+    }
+
+    // A full disk: the old content stays, and neither a backup nor a temporary file is left.
+    void saveOnAFullDiskKeepsTheOldContent() {
+        ScratchMount disk("tmpfs", "size=64k");
+        if (!disk.isMounted())
+            QSKIP("No tmpfs can be mounted here");
+        const QString file = QFile::decodeName(disk.file("a.txt"));
+        QVERIFY(writeFile(file, "old"));
+        const int error =
+            TTextSaver::Save(file, QByteArray(1024 * 1024, 'x'), true, snapshotOf(file));
+        QCOMPARE(error, ENOSPC);
+        QCOMPARE(readFile(file), QByteArray("old"));
+        QCOMPARE(QDir(QFile::decodeName(disk.path())).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"a.txt"}));
     }
 
     void saveWritesThroughALink() {
