@@ -88,6 +88,13 @@ QByteArray encode(const QString& text, TTextEncoding encoding) {
     return text.toUtf8();
 }
 
+TTextEncoding savedEncoding(const QString& text, TTextEncoding encoding) {
+    if (encoding != TTextEncoding::Cp1252)
+        return encoding;
+    return platform::decodeCp1252(platform::encodeCp1252(text)) == text ? encoding
+                                                                        : TTextEncoding::Utf8;
+}
+
 TTextLines splitLines(const QString& text) {
     TTextLines lines;
     const qsizetype lineFeeds = text.count(u'\n');

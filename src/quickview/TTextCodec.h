@@ -52,6 +52,11 @@ TTextLines splitLines(const QString& text);
 // fallback.
 QString joinLines(const TTextLines& lines, TLineEnd fallback);
 
+// The byte form a text is saved in when it was read in encoding: the same, except that a
+// CP1252 text that now holds characters CP1252 cannot write is saved as UTF-8 (the program's
+// ANSI code page), so that no typed character turns into '?'.
+TTextEncoding savedEncoding(const QString& text, TTextEncoding encoding);
+
 // The end a file format writes.
 inline TLineEnd lineEndOf(TFileFormat format) {
     return format == ffUNIX ? TLineEnd::LF : TLineEnd::CRLF;

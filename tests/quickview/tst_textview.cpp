@@ -199,6 +199,32 @@ private slots:
         QTEST(readFile(path("f.txt")), "saved");
     }
 
+    // A CP1252 file that is given a character CP1252 cannot hold is saved as UTF-8 rather
+    // than with a '?' for it; the OEM code page the user chose stays, as DOS tools need it.
+    void charactersOutsideTheCodePage_data() {
+        QTest::addColumn<int>("translation");
+        QTest::addColumn<QByteArray>("saved");
+        QTest::addColumn<QByteArray>("savedAgain");
+        QTest::newRow("CP1252 becomes UTF-8")
+            << int(ttlANSI) << QByteArray("\xC3\xA4\xD0\xB6\n") << QByteArray("\xC3\xA4\n");
+        QTest::newRow("DOS8 stays")
+            << int(ttlDOS8) << QByteArray("\xE4?\n") << QByteArray("\xE4\n");
+    }
+    void charactersOutsideTheCodePage() {
+        QFETCH(int, translation);
+        FView->SetTranslation(TTextTranslation(translation));
+        QVERIFY(load("c.txt", "\xE4\n"));
+        typeAtEndOfFirstLine(QStringLiteral("ж"));
+        QVERIFY(FView->SaveFile());
+        QTEST(readFile(path("c.txt")), "saved");
+        // Taking the character out again does not switch the file back.
+        QTextCursor cursor(FView->document()->firstBlock());
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deletePreviousChar();
+        QVERIFY(FView->SaveFile());
+        QTEST(readFile(path("c.txt")), "savedAgain");
+    }
+
     void dos8ShowsAccentedLetters() {
         FView->SetTranslation(ttlDOS8);
         QVERIFY(load("oem.txt", "\x84\x94\x81\xE1\r\n"));

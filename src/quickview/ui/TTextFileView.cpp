@@ -174,7 +174,7 @@ void TTextFileView::SetFileFormat(TFileFormat format) {
     document()->setModified(true);
 }
 
-QByteArray TTextFileView::SavedBytes() const {
+QString TTextFileView::SavedText() const {
     const TLineEnd standard = TTextCodec::lineEndOf(FFileFormat);
     QString text;
     text.reserve(document()->characterCount() + document()->blockCount());
@@ -187,15 +187,18 @@ QByteArray TTextFileView::SavedBytes() const {
         const int own = block.userState();
         text += TTextCodec::lineEndText(own >= 0 ? TLineEnd(own) : standard);
     }
-    return TTextCodec::encode(text, FEncoding);
+    return text;
 }
 
 bool TTextFileView::SaveFile(QString* errorText) {
     const QString message = QStringLiteral("Fehler beim Speichern der Datei: \n") + FFileName;
     int error = FFileName.isEmpty() || isReadOnly() ? EPERM : 0;
     platform::fsops::EntrySnapshot saved;
+    const QString text = error ? QString() : SavedText();
+    const TTextEncoding encoding = TTextCodec::savedEncoding(text, FEncoding);
     if (!error)
-        error = TTextSaver::Save(FFileName, SavedBytes(), FMakeBackup, FLoaded, &saved);
+        error = TTextSaver::Save(FFileName, TTextCodec::encode(text, encoding), FMakeBackup,
+                                 FLoaded, &saved);
     if (error) {
         if (errorText)
             *errorText = error == ESTALE
@@ -205,6 +208,7 @@ bool TTextFileView::SaveFile(QString* errorText) {
         return false;
     }
     FLoaded = saved;
+    FEncoding = encoding; // a file once saved as UTF-8 stays UTF-8
     document()->setModified(false);
     return true;
 }

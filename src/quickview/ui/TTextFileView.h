@@ -88,7 +88,8 @@ private:
     bool Load(const QString& hostPath, QString* errorText);
     void ShowText(const QByteArray& bytes, const QString& hostPath);
     void ApplyLineEnds(const QList<TLineEnd>& ends);
-    QByteArray SavedBytes() const;
+    // The text with each line's end, as it is written.
+    QString SavedText() const;
     bool FindFrom(int position, const QString& text, bool matchCase, bool wholeWord);
     void NotFound(const QString& text);
     void OpenLink(const QString& url);
