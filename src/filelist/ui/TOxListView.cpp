@@ -167,6 +167,8 @@ void TOxListView::currentChanged(const QModelIndex& current, const QModelIndex& 
     QTreeView::currentChanged(current, previous);
     if (FView)
         FView->SetFocusedIndex(current.isValid() ? current.row() : -1);
+    if (current.row() != previous.row() || !current.isValid() || !previous.isValid())
+        emit OnChange(current.isValid() ? current.row() : -1);
 }
 
 void TOxListView::FollowFocus(int index) {

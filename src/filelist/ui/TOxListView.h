@@ -148,6 +148,8 @@ signals:
     void OnExecFile(int row);
     // Alt+Enter.
     void PropertiesRequested();
+    // The focused item is another one (row -1: none).
+    void OnChange(int row);
     // The context-menu key or the right button; globalPos is where the menu goes.
     // onSelection: items are selected (the selection's menu), else the list's own menu.
     void ContextMenuRequested(const QPoint& globalPos, bool onSelection);
