@@ -10,6 +10,7 @@
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
+#include "quickview/TextContentTest.h"
 #include "quickview/ui/THexEditor.h"
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
@@ -34,11 +35,11 @@ bool IsRichTextExtension(const QString& extension) {
 } // namespace
 
 TQuickViewCommands::TQuickViewCommands(TCommandContext& context, TActionRegistry& registry,
-                                       TQuickViewPanel& panel, TTextFileView& text,
-                                       THexEditor& hex, const QStringList& excluded,
-                                       QObject* parent)
+                                       TQuickViewPanel& panel, TTextFileView& text, THexEditor& hex,
+                                       const QStringList& excluded, QObject* parent)
     : QObject(parent), FContext(context), FRegistry(registry), FPanel(panel), FText(text),
-      FHex(hex), FExcluded(excluded), FLists(TViewerLists::Standard(platform::userLanguage() == QLocale::German)) {
+      FHex(hex), FExcluded(excluded),
+      FLists(TViewerLists::Standard(platform::userLanguage() == QLocale::German)) {
     FViewFile = AddAction(QStringLiteral("ViewFile"), QStringLiteral("Datei a&nzeigen"),
                           QKeySequence(Qt::Key_F11), &TQuickViewCommands::ViewFileExecute,
                           &TQuickViewCommands::Update);
@@ -48,18 +49,16 @@ TQuickViewCommands::TQuickViewCommands(TCommandContext& context, TActionRegistry
                           QKeySequence(Qt::CTRL | Qt::Key_O), &TQuickViewCommands::DispAutoExecute);
     FDispText = AddAction(QStringLiteral("DispText"), QStringLiteral("&Textanzeige"),
                           QKeySequence(Qt::CTRL | Qt::Key_T), &TQuickViewCommands::DispTextExecute);
-    FDispHex =
-        AddAction(QStringLiteral("DispHex"), QStringLiteral("&Hexadezimale Anzeige"),
-                  QKeySequence(Qt::CTRL | Qt::Key_H), &TQuickViewCommands::DispHexExecute);
+    FDispHex = AddAction(QStringLiteral("DispHex"), QStringLiteral("&Hexadezimale Anzeige"),
+                         QKeySequence(Qt::CTRL | Qt::Key_H), &TQuickViewCommands::DispHexExecute);
     auto* modes = new QActionGroup(this);
     for (QAction* mode : {FDispAuto, FDispText, FDispHex}) {
         mode->setCheckable(true);
         modes->addAction(mode);
     }
     FDispAuto->setChecked(true);
-    FFreezeDisplay =
-        AddAction(QStringLiteral("FreezeDisplay"), QStringLiteral("Anzeige &fixieren"), {},
-                  &TQuickViewCommands::FreezeDisplayExecute);
+    FFreezeDisplay = AddAction(QStringLiteral("FreezeDisplay"), QStringLiteral("Anzeige &fixieren"),
+                               {}, &TQuickViewCommands::FreezeDisplayExecute);
     FFreezeDisplay->setToolTip(QStringLiteral(
         "Automatische Aktualisierung der Dateianzeige bei Fokuswechsel unterbinden. "));
     FFreezeDisplay->setCheckable(true);
@@ -231,8 +230,9 @@ void TQuickViewCommands::ShowFile(const QString& path) {
         ShowCannotShow(shown, platform::systemErrorText(platform::ERROR_PATH_NOT_FOUND));
         return;
     }
-    const TViewerKind kind = ChooseViewer(shown, FMode, FLists, TViewerSupport{},
-                                          [&] { return IsTextFile(*host); });
+    const TViewerKind kind = ChooseViewer(shown, FMode, FLists, TViewerSupport{}, [&] {
+        return IsTextFileAt(QString::fromUtf8(*host)).text;
+    });
     if (kind == TViewerKind::Text)
         OpenText(shown, *host);
     else
@@ -275,14 +275,13 @@ void TQuickViewCommands::ShowCannotShow(const QString& path, const QString& reas
 }
 
 void TQuickViewCommands::AskToSave() {
-    if (!FPanel.IsShowing(&FText) || FText.FileName().isEmpty() ||
-        !FText.document()->isModified())
+    if (!FPanel.IsShowing(&FText) || FText.FileName().isEmpty() || !FText.document()->isModified())
         return;
-    const int answer = FContext.ShowMessageDlg(
-        QStringLiteral("Geänderte Datei \"%1\" speichern?")
-            .arg(platform::toWindowsPath(FText.FileName().toUtf8())),
-        platform::MessageConfirmation, kHelpText,
-        platform::ButtonYes | platform::ButtonNo | platform::ButtonHelp);
+    const int answer =
+        FContext.ShowMessageDlg(QStringLiteral("Geänderte Datei \"%1\" speichern?")
+                                    .arg(platform::toWindowsPath(FText.FileName().toUtf8())),
+                                platform::MessageConfirmation, kHelpText,
+                                platform::ButtonYes | platform::ButtonNo | platform::ButtonHelp);
     if (answer == platform::ResultYes) {
         QString error;
         if (!FText.SaveFile(&error))

@@ -27,9 +27,9 @@ class TQuickViewCommands : public QObject {
 public:
     // Every reference must outlive the commands. excluded holds the upper-case names of
     // the files never to be shown ("EXCLUDE.TXT").
-    TQuickViewCommands(TCommandContext& context, TActionRegistry& registry,
-                       TQuickViewPanel& panel, TTextFileView& text, THexEditor& hex,
-                       const QStringList& excluded, QObject* parent = nullptr);
+    TQuickViewCommands(TCommandContext& context, TActionRegistry& registry, TQuickViewPanel& panel,
+                       TTextFileView& text, THexEditor& hex, const QStringList& excluded,
+                       QObject* parent = nullptr);
 
     bool IsOn() const { return FOn; }
     // The Windows path of the item shown; empty when none is.

@@ -64,8 +64,8 @@ TTextCommands::TTextCommands(TCommandContext& context, TActionRegistry& registry
     FUndo->setToolTip(QStringLiteral("Änderung der Textdatei rückgängig machen"));
     FDelete = AddAction(QStringLiteral("TextDelete"), QStringLiteral("&Löschen"), {},
                         &TTextCommands::TextDeleteExecute);
-    FSelectAll = AddAction(QStringLiteral("TextSelectAll"), QStringLiteral("&Alles markieren"),
-                           {}, &TTextCommands::TextSelectAllExecute);
+    FSelectAll = AddAction(QStringLiteral("TextSelectAll"), QStringLiteral("&Alles markieren"), {},
+                           &TTextCommands::TextSelectAllExecute);
     FSearch = AddAction(QStringLiteral("TextSearch"), QStringLiteral("S&uchen\tStrg-F"), {},
                         &TTextCommands::TextSearchExecute);
     FSearchNext = AddAction(QStringLiteral("TextSearchNext"), QStringLiteral("Weiter suchen\tF3"),
@@ -171,12 +171,7 @@ std::optional<QString> TTextCommands::StatusText(QWidget* focused) const {
 }
 
 void TTextCommands::ApplyOptions(const TOptions& o) {
-    QFont font(o.TextFontName);
-    font.setStyleHint(QFont::Monospace);
-    font.setPointSize(o.TextFontSize > 0 ? o.TextFontSize : 9);
-    font.setBold(o.TextFontStyle & 1);
-    font.setItalic(o.TextFontStyle & 2);
-    FText.setFont(font);
+    FText.SetTextFont(o.TextFontName, o.TextFontSize, o.TextFontStyle);
     FText.SetWordWrap(o.WordWrap);
     FText.SetMakeBackup(o.BAKFiles);
     FHex.SetOffsetDisplay(TOffsetDisplayStyle(o.HexOffsetDisplay));
@@ -205,13 +200,26 @@ bool TTextCommands::HandleViewerKey(QWidget* focused, const QKeyEvent* key, bool
     QAction* command = nullptr;
     if (modifiers == Qt::ControlModifier) {
         switch (key->key()) {
-        case Qt::Key_C: command = FCopy; break;
-        case Qt::Key_X: command = text ? FCut : nullptr; break;
-        case Qt::Key_V: command = text ? FPaste : nullptr; break;
-        case Qt::Key_Z: command = text ? FUndo : nullptr; break;
-        case Qt::Key_A: command = text ? FSelectAll : nullptr; break;
-        case Qt::Key_F: command = FSearch; break;
-        default: break;
+        case Qt::Key_C:
+            command = FCopy;
+            break;
+        case Qt::Key_X:
+            command = text ? FCut : nullptr;
+            break;
+        case Qt::Key_V:
+            command = text ? FPaste : nullptr;
+            break;
+        case Qt::Key_Z:
+            command = text ? FUndo : nullptr;
+            break;
+        case Qt::Key_A:
+            command = text ? FSelectAll : nullptr;
+            break;
+        case Qt::Key_F:
+            command = FSearch;
+            break;
+        default:
+            break;
         }
     } else if (modifiers == Qt::NoModifier) {
         if (key->key() == Qt::Key_F3)
@@ -242,10 +250,9 @@ void TTextCommands::TextFileSaveExecute() {
         return;
     QString error;
     if (!FText.SaveFile(&error))
-        FContext.ShowMessageDlg(QStringLiteral("Fehler beim Speichern der Datei: \n") +
-                                    FQuickView.CurrentPath(),
-                                platform::MessageError, kHelpText,
-                                platform::ButtonOK | platform::ButtonHelp);
+        FContext.ShowMessageDlg(
+            QStringLiteral("Fehler beim Speichern der Datei: \n") + FQuickView.CurrentPath(),
+            platform::MessageError, kHelpText, platform::ButtonOK | platform::ButtonHelp);
     Update();
 }
 
@@ -357,7 +364,10 @@ void TTextCommands::TextLFExecute() {
 void TTextCommands::TextSearchExecute() {
     if (!FPanel.IsShowing(&FText) && !FPanel.IsShowing(&FHex))
         return;
-    FFindDialog->Open(FSearchText);
+    FFindDialog->SetFindText(FSearchText);
+    FFindDialog->show();
+    FFindDialog->raise();
+    FFindDialog->activateWindow();
 }
 
 void TTextCommands::TextSearchNextExecute() {
@@ -368,42 +378,25 @@ void TTextCommands::TextSearchNextExecute() {
 }
 
 void TTextCommands::TextReplaceExecute() {
-    if (TextWritable())
-        FReplaceDialog->Open(FSearchText);
-}
-
-void TTextCommands::NotFound(const QString& text) {
-    platform::messageBeep(platform::MessageError);
-    FContext.ShowMessageDlg(QStringLiteral("Gesuchter Text \"%1\" nicht gefunden.").arg(text),
-                            platform::MessageInformation,
-                            FPanel.IsShowing(&FHex) ? kHelpHex : kHelpText,
-                            platform::ButtonOK | platform::ButtonHelp);
+    if (!TextWritable())
+        return;
+    FReplaceDialog->SetFindText(FSearchText);
+    FReplaceDialog->show();
+    FReplaceDialog->raise();
+    FReplaceDialog->activateWindow();
 }
 
 void TTextCommands::Search(const QString& text, bool matchCase, bool wholeWord) {
     FSearchText = text;
     FMatchCase = matchCase;
     FWholeWord = wholeWord;
+    // Both viewers report a text they do not find themselves (beep and message).
     if (FPanel.IsShowing(&FText)) {
-        const std::optional<platform::WaitCursor> wait =
-            FText.blockCount() > 10000 ? std::make_optional<platform::WaitCursor>() : std::nullopt;
-        if (!FText.FindText(text, matchCase, wholeWord))
-            NotFound(text);
+        FText.FindText(text, matchCase, wholeWord);
         return;
     }
-    if (!FPanel.IsShowing(&FHex) || FHex.DataSize() <= 1)
-        return;
-    const THexSearchResult result = FHex.Search(text, matchCase, wholeWord);
-    switch (result.Kind) {
-    case THexSearchResult::Found: break;
-    case THexSearchResult::NotFound: NotFound(text); break;
-    default: ShowHexSearchError(result.Message); break;
-    }
-}
-
-void TTextCommands::ShowHexSearchError(const QString& message) {
-    FContext.ShowMessageDlg(message, platform::MessageError, kHelpHex,
-                            platform::ButtonOK | platform::ButtonHelp);
+    if (FPanel.IsShowing(&FHex))
+        THexEditor::ReportSearchResult(FHex.Search(text, matchCase, wholeWord), FPanel.window());
 }
 
 void TTextCommands::Replace(const QString& text, const QString& with, bool matchCase,
@@ -411,10 +404,8 @@ void TTextCommands::Replace(const QString& text, const QString& with, bool match
     FSearchText = text;
     FMatchCase = matchCase;
     FWholeWord = wholeWord;
-    if (!TextWritable())
-        return;
-    if (FText.ReplaceText(text, with, matchCase, wholeWord, all) == 0)
-        NotFound(text);
+    if (TextWritable())
+        FText.ReplaceText(text, with, matchCase, wholeWord, all);
 }
 
 void TTextCommands::TextSortExecute() {
@@ -433,8 +424,10 @@ void TTextCommands::CreateHexEntries() {
 }
 
 void TTextCommands::CreatePopupMenus() {
-    FFindDialog = new TFindDialog(FContext.FocusedControl() ? nullptr : nullptr);
-    FReplaceDialog = new TReplaceDialog(nullptr);
+    FFindDialog = new TFindDialog(FPanel.window());
+    FReplaceDialog = new TReplaceDialog(FPanel.window());
+    connect(FFindDialog, &TFindDialog::findRequested, this, &TTextCommands::Search);
+    connect(FReplaceDialog, &TReplaceDialog::replaceRequested, this, &TTextCommands::Replace);
     FTextPopup = new QMenu(&FText);
     FTextPopup->setObjectName(QStringLiteral("PopupTextView"));
     for (QAction* action : {FCopy, FCut, FPaste, FUndo, FDelete, FSelectAll})
@@ -455,12 +448,10 @@ void TTextCommands::CreatePopupMenus() {
     FHexPopup->addAction(FSearchNext);
     FHexPopup->addSeparator();
     FQuickView.AddDisplayEntries(FHexPopup);
-    for (QWidget* viewer : {static_cast<QWidget*>(&FText), static_cast<QWidget*>(&FHex)}) {
-        viewer->setContextMenuPolicy(Qt::CustomContextMenu);
-        QMenu* popup = viewer == &FText ? FTextPopup : FHexPopup;
-        connect(viewer, &QWidget::customContextMenuRequested, this, [this, viewer, popup](QPoint at) {
-            Update();
-            popup->popup(viewer->mapToGlobal(at));
-        });
-    }
+    FHex.SetPopupMenu(FHexPopup);
+    FText.setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(&FText, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        Update();
+        FTextPopup->popup(FText.mapToGlobal(at));
+    });
 }

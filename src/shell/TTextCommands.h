@@ -85,8 +85,6 @@ private:
     void Search(const QString& text, bool matchCase, bool wholeWord);
     void Replace(const QString& text, const QString& with, bool matchCase, bool wholeWord,
                  bool all);
-    void NotFound(const QString& text);
-    void ShowHexSearchError(const QString& message);
 
     TCommandContext& FContext;
     TActionRegistry& FRegistry;
