@@ -2,6 +2,9 @@
 
 #include "platform/Automation.h"
 
+#include <QUrl>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -263,6 +266,22 @@ quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory)
     if (opener.isEmpty())
         return LaunchNoAssociation;
     const quint32 code = startProgram({opener, path}, workingDirectory);
+    return code == LaunchFileNotFound ? quint32(LaunchNoAssociation) : code;
+}
+
+quint32 openUrl(const QByteArray& url) {
+    const QUrl parsed(QString::fromUtf8(url), QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    const bool web = scheme == u"http" || scheme == u"https" || scheme == u"ftp";
+    const bool valid = parsed.isValid() && (web ? !parsed.host().isEmpty() : scheme == u"mailto");
+    const bool controls = std::any_of(url.begin(), url.end(),
+                                      [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    if (!valid || controls)
+        return LaunchNoAssociation;
+    const QByteArray opener = firstFound({qgetenv("NORVANE_OPENER"), "xdg-open"});
+    if (opener.isEmpty())
+        return LaunchNoAssociation;
+    const quint32 code = startProgram({opener, url});
     return code == LaunchFileNotFound ? quint32(LaunchNoAssociation) : code;
 }
 

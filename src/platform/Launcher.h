@@ -66,6 +66,13 @@ quint32 startProgram(const QList<QByteArray>& argv, const QByteArray& workingDir
 // ($NORVANE_OPENER when set, else xdg-open). LaunchNoAssociation when there is no such application.
 quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory = {});
 
+// Opens a web or mail address (schemes http, https, ftp and mailto only) in the desktop's
+// default application ($NORVANE_OPENER when set, else xdg-open), handed over as one
+// argument. A text with another scheme, with no host for a web address, or with control
+// characters is refused with LaunchNoAssociation, so text in a document can never name a
+// local program or file to start.
+quint32 openUrl(const QByteArray& url);
+
 // Runs a command line the user typed through the command interpreter ("-c"), in a
 // terminal emulator when inConsole is set. LaunchFileNotFound when a console is asked for
 // and no terminal emulator is found.

@@ -67,7 +67,8 @@ void TKeyboardMap::ShowSet(int set) {
 
 bool TKeyboardMap::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
+        type != QEvent::ShortcutOverride)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != FWindow)
@@ -78,6 +79,15 @@ bool TKeyboardMap::eventFilter(QObject* watched, QEvent* event) {
     if (widget != (focused ? focused : FWindow))
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // Taking the override keeps the window's action of the same key from firing; the
+        // key then arrives here as a key press.
+        if (FHooks.FocusedKey && FHooks.FocusedKey(focused, key, true)) {
+            key->accept();
+            return true;
+        }
+        return false;
+    }
     if (type == QEvent::KeyRelease) {
         // Which set the bar shows follows the Ctrl key as it is after the release.
         if (!key->isAutoRepeat())
@@ -93,6 +103,8 @@ bool TKeyboardMap::KeyPressed(QWidget* focused, QKeyEvent* key) {
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int code = key->key();
     const int number = FunctionKeyNumber(code);
+    if (FHooks.FocusedKey && FHooks.FocusedKey(focused, key, false))
+        return true;
     if (modifiers == Qt::NoModifier) {
         ShowSet(0);
         if (code == Qt::Key_F4)

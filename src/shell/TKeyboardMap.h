@@ -40,6 +40,11 @@ public:
         std::function<bool(QWidget* focused)> ShowContextMenu;
         // The undo of the last file operation when it is available; false when it is not.
         std::function<bool()> FileUndo;
+        // A key that the focused control's own command takes instead of the window's command
+        // with the same key (the viewers' clipboard, delete and search keys). With claim set
+        // it only answers whether it takes the key; otherwise it runs the command and answers
+        // whether the key was used.
+        std::function<bool(QWidget* focused, const QKeyEvent* key, bool claim)> FocusedKey;
     };
 
     TKeyboardMap(QWidget* window, THooks hooks, QObject* parent = nullptr);

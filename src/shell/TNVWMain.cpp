@@ -161,7 +161,7 @@ void TNVWMain::CreateControls() {
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
     FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     FMainSplitter->addWidget(CreateTreePanel());
-    FMainSplitter->addWidget(FRightPanel);
+    FMainSplitter->addWidget(CreateQuickViewArea(FRightPanel));
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
     ArrangePanels();
@@ -254,6 +254,7 @@ void TNVWMain::CreateCommands() {
         FDosCommands->ApplyOptions(o);
         FDosPanel->SetHistory(o.CommandLines);
     });
+    CreateQuickViewCommands();
     CreateDriveControls();
     CreateFKeyControls();
     new TTreeCommands(
@@ -723,11 +724,15 @@ bool TNVWMain::event(QEvent* event) {
     case UM_STARTUP_DONE:
         FUpdateTimer->start();
         return true;
-    case UM_SYNC_COLUMNS: // the column order travels as a queued call of TListColumnSync
     case UM_VIEW_FILE:
-    case UM_COMBINE_FILE:
+        FQuickViewCommands->ViewFileExecute();
+        return true;
     case UM_QUICKVIEW_REFRESH:
-        // Column order, the quick view and combining files arrive with their components.
+        FQuickViewCommands->RequestRefresh();
+        return true;
+    case UM_SYNC_COLUMNS: // the column order travels as a queued call of TListColumnSync
+    case UM_COMBINE_FILE:
+        // Column order and combining files arrive with their components.
         return true;
     default:
         return QMainWindow::event(event);
@@ -810,6 +815,8 @@ void TNVWMain::SetActiveList(TDirView* list) {
     FActiveList->SetTreeLink(nullptr);
     FActiveList = list;
     FActiveList->SetTreeLink(TreeView1);
+    if (FQuickViewCommands->IsOn())
+        FQuickViewCommands->RequestRefresh();
     // The tree follows the list when it holds its directory; otherwise the list goes to the
     // tree's directory.
     if (TreeView1->Model()->FindLoadedNode(list->Path()))
@@ -887,7 +894,9 @@ void TNVWMain::RefreshStatusBar(bool rereadRemote) {
     if (!FShown)
         return;
     const QString path = FActiveList->Path();
-    if (!path.isEmpty() && path.at(0).isLetter()) {
+    if (const std::optional<QString> viewer = FTextCommands->StatusText(FocusedControl())) {
+        FStatusPanels[0]->setText(*viewer);
+    } else if (!path.isEmpty() && path.at(0).isLetter()) {
         const QChar drive = path.at(0).toUpper();
         TDriveInfo& drives = TDriveInfo::Instance();
         if (rereadRemote || drives.Data(drive).DriveType != dtRemote)
@@ -974,6 +983,9 @@ void TNVWMain::PrepareClose() {
     LV1->SetWatchForChanges(false);
     LV2->SetWatchForChanges(false);
     const bool wasShown = FShown;
+    // A modified text is offered for saving before anything goes.
+    if (FQuickViewCommands)
+        FQuickViewCommands->AskToSave();
     FShown = false;
     // Only a window that had been shown completely knows what to save.
     if (wasShown)

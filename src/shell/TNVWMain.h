@@ -36,6 +36,11 @@ class TDriveView;
 class TOxDriveComboBox;
 class TOxListView;
 class TShellCommands;
+class TQuickViewCommands;
+class TQuickViewPanel;
+class TTextCommands;
+class TTextFileView;
+class THexEditor;
 class TKeyboardMap;
 class TSplashWindow;
 struct TListSettings;
@@ -104,6 +109,9 @@ public:
     TFKeyCommands* FKeyCommands() const { return FFKeyCommands; }
     // The drive commands, for RescanDriveExecute, which has no action.
     TDriveCommands* DriveCommands() const { return FDriveCommands; }
+    // The quick view and its viewers' commands.
+    TQuickViewCommands* QuickViewCommands() const { return FQuickViewCommands; }
+    TTextCommands* TextCommands() const { return FTextCommands; }
     // The command box and its commands (the keys Ctrl+Tab and Ctrl+Enter reach them here).
     TDosCommands* DosCommands() const { return FDosCommands; }
     // The update pass: every command's update function decides its enabled and checked
@@ -203,6 +211,14 @@ private:
     void ListFilesDropped(TDirView* list, const QString& target, const QStringList& from,
                           Qt::DropAction effect);
 
+    // ---- The quick view (TNVWMainQuickView.cpp) ----
+    // The file windows above the quick view's panel, in one splitter.
+    QWidget* CreateQuickViewArea(QWidget* filePanels);
+    void CreateQuickViewCommands();
+    // Shows or hides the panel below the file windows.
+    void ShowQuickView(bool on);
+    void CollectQuickViewSettings(TOptions& o) const;
+
     // ---- Keys the window looks at first (TNVWMainKeys.cpp) ----
     void CreateKeyboardMap();
     // F4: the history box of a focused file window, the drive box of the focused tree, opened.
@@ -281,6 +297,12 @@ private:
     TFKeyCommands* FFKeyCommands = nullptr;
     TDosPanel* FDosPanel = nullptr;
     TDosCommands* FDosCommands = nullptr;
+    QSplitter* FBottomSplitter = nullptr;
+    TQuickViewPanel* FQuickViewPanel = nullptr;
+    TTextFileView* FTextView = nullptr;
+    THexEditor* FHexView = nullptr;
+    TQuickViewCommands* FQuickViewCommands = nullptr;
+    TTextCommands* FTextCommands = nullptr;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

@@ -5,6 +5,7 @@
 #include "shell/TFileWindowBar.h"
 #include "shell/TKeyboardMap.h"
 #include "shell/TNVWMain.h"
+#include "shell/TTextCommands.h"
 
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
@@ -43,6 +44,9 @@ void TNVWMain::CreateKeyboardMap() {
             return false;
         undo->trigger();
         return true;
+    };
+    hooks.FocusedKey = [this](QWidget* focused, const QKeyEvent* key, bool claim) {
+        return FTextCommands->HandleViewerKey(focused, key, claim);
     };
     FKeyboardMap = new TKeyboardMap(this, std::move(hooks), this);
     qApp->installEventFilter(FKeyboardMap);

@@ -170,6 +170,7 @@ void TNVWMain::CollectAndSaveSettings() {
         o.Lists[1].ColWidths = o.Lists[0].ColWidths;
     o.Lists[0].StartDir = LV1->Path();
     CollectWindowLayout(o);
+    CollectQuickViewSettings(o);
     o.CommandLines = FDosPanel->History().mid(0, 10);
     o.ToolbarState = saveState();
     const QString error = SaveSettings(o, FIniFileName);

@@ -280,6 +280,34 @@ private slots:
         QVERIFY(runLines().isEmpty());
     }
 
+    void openUrlHandsWebAndMailAddressesToTheOpener() {
+        qputenv("NORVANE_OPENER", makeRecorder("opener"));
+        const QByteArray url = "https://example.org/a?b=c&d=%C3%A4";
+        QCOMPARE(openUrl(url), quint32(LaunchSucceeded));
+        QCOMPARE(waitForRecord("opener"),
+                 expectedRecord(QFile::encodeName(QDir::currentPath()), {url}));
+        QCOMPARE(runLines().size(), 1);
+    }
+
+    // Only web and mail addresses: text in a document must never start a program or open
+    // a local file.
+    void openUrlRefusesEverythingElse_data() {
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("file") << QByteArray("file:///bin/sh");
+        QTest::newRow("path") << QByteArray("/bin/sh");
+        QTest::newRow("option") << QByteArray("--help");
+        QTest::newRow("javascript") << QByteArray("javascript:alert(1)");
+        QTest::newRow("no host") << QByteArray("http://");
+        QTest::newRow("line break") << QByteArray("https://example.org/\n--x");
+        QTest::newRow("empty") << QByteArray();
+    }
+    void openUrlRefusesEverythingElse() {
+        QFETCH(QByteArray, url);
+        qputenv("NORVANE_OPENER", makeRecorder("opener"));
+        QCOMPARE(openUrl(url), quint32(LaunchNoAssociation));
+        QVERIFY(runLines().isEmpty());
+    }
+
     void commandInterpreterOrder() {
         qputenv("COMSPEC", "/opt/comspec");
         QCOMPARE(commandInterpreter(), QByteArray("/opt/comspec"));

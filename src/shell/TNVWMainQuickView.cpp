@@ -1,0 +1,79 @@
+// The main window's quick view: the panel below the file windows with the text and hex
+// viewers, and what the window tells it.
+#include "shell/TNVWMain.h"
+#include "shell/TQuickViewCommands.h"
+#include "shell/TTextCommands.h"
+#include "shell/settings/TOptions.h"
+
+#include "filelist/TDirView.h"
+#include "filelist/ui/TOxListView.h"
+#include "quickview/ui/THexEditor.h"
+#include "quickview/ui/TQuickViewPanel.h"
+#include "quickview/ui/TTextFileView.h"
+
+#include <QSplitter>
+
+QWidget* TNVWMain::CreateQuickViewArea(QWidget* filePanels) {
+    FBottomSplitter = new QSplitter(Qt::Vertical, this);
+    FBottomSplitter->setObjectName(QStringLiteral("SplitterBottom"));
+    FBottomSplitter->setAccessibleName(QStringLiteral("Teiler Dateianzeige"));
+    FBottomSplitter->addWidget(filePanels);
+    FQuickViewPanel = new TQuickViewPanel(FBottomSplitter);
+    FTextView = new TTextFileView(FQuickViewPanel);
+    FHexView = new THexEditor(FQuickViewPanel);
+    FQuickViewPanel->AddViewer(FTextView);
+    FQuickViewPanel->AddViewer(FHexView);
+    FBottomSplitter->addWidget(FQuickViewPanel);
+    FBottomSplitter->setStretchFactor(0, 1);
+    FBottomSplitter->setChildrenCollapsible(false);
+    FQuickViewPanel->hide();
+    return FBottomSplitter;
+}
+
+void TNVWMain::CreateQuickViewCommands() {
+    FQuickViewCommands = new TQuickViewCommands(*this, *FActions, *FQuickViewPanel, *FTextView,
+                                                *FHexView, FExcludeList, this);
+    FTextCommands = new TTextCommands(*this, *FActions, *FQuickViewPanel, *FTextView, *FHexView,
+                                      *FQuickViewCommands, this);
+    connect(FQuickViewCommands, &TQuickViewCommands::Switched, this, &TNVWMain::ShowQuickView);
+    connect(FQuickViewCommands, &TQuickViewCommands::ViewerChanged, this, [this] {
+        UpdateActions();
+        RefreshStatusBar(false);
+    });
+    for (TDirView* list : {LV1, LV2}) {
+        connect(ViewOf(list), &TOxListView::OnChange, this, [this, list] {
+            if (list == FActiveList && FQuickViewCommands->IsOn() && !list->Loading())
+                FQuickViewCommands->RequestRefresh();
+        });
+        connect(list, &TDirView::OnLoaded, this, [this, list] {
+            if (list == FActiveList && FQuickViewCommands->IsOn())
+                FQuickViewCommands->RequestRefresh();
+        });
+    }
+    // The viewers' caret and selection show in the status bar.
+    connect(FTextView, &QPlainTextEdit::cursorPositionChanged, this,
+            [this] { RefreshStatusBar(false); });
+    connect(FHexView, &THexEditor::StateChanged, this, [this] { RefreshStatusBar(false); });
+    AddApplyStep([this](const TOptions& o) {
+        FQuickViewCommands->ApplyOptions(o);
+        FTextCommands->ApplyOptions(o);
+    });
+}
+
+void TNVWMain::ShowQuickView(bool on) {
+    FQuickViewPanel->setVisible(on);
+    if (on) {
+        const int height = qMax(Options().HSplitter, 60);
+        const int total = FBottomSplitter->height();
+        FBottomSplitter->setSizes({qMax(total - height, 100), height});
+        if (QAbstractItemView* view = ViewOf(FActiveList)->ItemView())
+            view->scrollTo(view->currentIndex());
+    }
+}
+
+void TNVWMain::CollectQuickViewSettings(TOptions& o) const {
+    FQuickViewCommands->CollectOptions(o);
+    FTextCommands->CollectOptions(o);
+    if (FQuickViewPanel->isVisible())
+        o.HSplitter = FQuickViewPanel->height();
+}
