@@ -1,0 +1,210 @@
+#include "filelist/TDirView.h"
+#include "filelist/ui/TOxListView.h"
+#include "quickview/ui/THexEditor.h"
+#include "quickview/ui/TQuickViewPanel.h"
+#include "quickview/ui/TTextFileView.h"
+#include "shell/TActionRegistry.h"
+#include "shell/TNVWMain.h"
+#include "shell/TQuickViewCommands.h"
+#include "support/DriveFixture.h"
+#include "support/MainWindowSession.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+// The quick view in the whole window: which viewer shows the focused item, the display modes,
+// freezing, saving a changed text, and the keys that belong to the viewers while they have the
+// focus.
+class TestQuickView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<DriveFixture> fx;
+    std::unique_ptr<TNVWMain> window;
+
+    void start() {
+        fx = std::make_unique<DriveFixture>("[C]\nPath=c\nType=fixed\n");
+        fx->makeFile(QStringLiteral("c/T/a.txt"), "alpha\r\nbeta\r\n");
+        fx->makeFile(QStringLiteral("c/T/b.dat"), QByteArray("\x01\x02\x00\x03xyz", 7));
+        fx->makeFile(QStringLiteral("c/T/setup.exe"), "plain words");
+        fx->makeFile(QStringLiteral("c/T/notes"), "unix\nlines\n");
+        fx->makeFile(QStringLiteral("c/T/Geheim.txt"), "never shown");
+        fx->makeFile(QString::fromUtf8("c/T/a?b \xF0\x9F\x98\x80.txt"), "emoji");
+        prepareSession(*fx);
+        fx->makeFile(QStringLiteral("program/EXCLUDE.TXT"), "geheim.TXT\n");
+        window = startMainWindow(*fx, {QStringLiteral("C:\\T")});
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        TDirView* list = window->LV1;
+        QTRY_VERIFY(!list->Loading() && !list->UpdatePending() && !list->Updating());
+    }
+
+    void focusItem(const QString& name) {
+        TOxListView* view = window->LV1View;
+        const int row = window->LV1->IndexOf(name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        view->setFocus();
+        view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
+                                                QItemSelectionModel::ClearAndSelect |
+                                                    QItemSelectionModel::Rows);
+    }
+
+    void run(const char* name) {
+        QAction* action = window->Actions()->Action(QString::fromLatin1(name));
+        QVERIFY2(action, name);
+        window->UpdateActions();
+        action->trigger();
+    }
+
+    TQuickViewPanel* panel() const { return window->findChild<TQuickViewPanel*>(); }
+    TTextFileView* textView() const { return window->findChild<TTextFileView*>(); }
+    THexEditor* hexView() const { return window->findChild<THexEditor*>(); }
+    QString shownPath() const { return window->QuickViewCommands()->CurrentPath(); }
+
+private slots:
+    void cleanup() {
+        if (window) {
+            window.reset();
+            endSession();
+        }
+        fx.reset();
+    }
+
+    // The rules choose the viewer for each focused item; the display modes override them.
+    void showsTheFocusedItem_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("viewer");
+        QTest::newRow("text by extension") << "a.txt"
+                                           << "DispAuto"
+                                           << "TextFileView1";
+        QTest::newRow("binary content") << "b.dat"
+                                        << "DispAuto"
+                                        << "HexEditor1";
+        QTest::newRow("a program is hex whatever it holds") << "setup.exe"
+                                                            << "DispAuto"
+                                                            << "HexEditor1";
+        QTest::newRow("text by content") << "notes"
+                                         << "DispAuto"
+                                         << "TextFileView1";
+        QTest::newRow("hostile name") << QString::fromUtf8("a?b \xF0\x9F\x98\x80.txt") << "DispAuto"
+                                      << "TextFileView1";
+        QTest::newRow("forced text") << "b.dat"
+                                     << "DispText"
+                                     << "TextFileView1";
+        QTest::newRow("forced hex") << "a.txt"
+                                    << "DispHex"
+                                    << "HexEditor1";
+    }
+    void showsTheFocusedItem() {
+        QFETCH(QString, name);
+        QFETCH(QString, mode);
+        QFETCH(QString, viewer);
+        start();
+        focusItem(name);
+        run("ViewFile");
+        QVERIFY(panel()->isVisible());
+        run(mode.toLatin1().constData());
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\") + name);
+        QVERIFY(panel()->VisibleViewer());
+        QCOMPARE(panel()->VisibleViewer()->objectName(), viewer);
+        if (viewer == QLatin1String("TextFileView1")) {
+            QVERIFY(!textView()->toPlainText().isEmpty());
+            QVERIFY(window->StatusText(0).endsWith(QLatin1String(" Zeilen")));
+        } else {
+            QVERIFY(hexView()->IsOpen());
+        }
+        run("ViewFile");
+        QVERIFY(!panel()->isVisible());
+        QVERIFY(shownPath().isEmpty());
+    }
+
+    // An excluded file is never opened; freezing keeps what is shown while the focus moves.
+    void excludedAndFrozen() {
+        start();
+        focusItem(QStringLiteral("Geheim.txt"));
+        run("ViewFile");
+        QTRY_COMPARE(panel()->VisibleViewer(), static_cast<QWidget*>(panel()->ErrorPanel()));
+        QCOMPARE(panel()->ErrorText(),
+                 QStringLiteral("Die Datei \"Geheim.txt\" wurde von der Anzeige ausgeschlossen."));
+        QVERIFY(textView()->FileName().isEmpty());
+        focusItem(QStringLiteral("a.txt"));
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\a.txt"));
+        run("FreezeDisplay");
+        focusItem(QStringLiteral("b.dat"));
+        QTest::qWait(50);
+        QCOMPARE(shownPath(), QStringLiteral("C:\\T\\a.txt"));
+        run("FreezeDisplay");
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\b.dat"));
+    }
+
+    // A changed text is offered for saving when the focus moves on; Yes writes it with the
+    // old content kept in the .bak file.
+    void changedTextIsOfferedForSaving() {
+        start();
+        QFile answers(fx->path(QStringLiteral("answers")));
+        QVERIFY(answers.open(QIODevice::WriteOnly));
+        answers.write("Yes\n");
+        answers.close();
+        qputenv("NORVANE_ANSWERS", answers.fileName().toLocal8Bit());
+        focusItem(QStringLiteral("a.txt"));
+        run("ViewFile");
+        QTRY_COMPARE(panel()->VisibleViewer(), static_cast<QWidget*>(textView()));
+        QVERIFY(!textView()->isReadOnly());
+        textView()->setFocus();
+        QTest::keyClicks(textView(), QStringLiteral("neu "));
+        QVERIFY(textView()->document()->isModified());
+        QCOMPARE(window->StatusText(0), QStringLiteral("Zeile 1 / Spalte 5"));
+        focusItem(QStringLiteral("b.dat"));
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\b.dat"));
+        qunsetenv("NORVANE_ANSWERS");
+        QVERIFY(automationLog(*fx).contains(
+            QStringLiteral("Geänderte Datei \"C:\\T\\a.txt\" speichern?")));
+        QFile saved(fx->path(QStringLiteral("c/T/a.txt")));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("neu alpha\r\nbeta\r\n"));
+        QFile backup(fx->path(QStringLiteral("c/T/a.bak")));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), QByteArray("alpha\r\nbeta\r\n"));
+    }
+
+    // While a viewer has the focus, the clipboard and delete keys are the viewer's: Ctrl+C
+    // copies text (not the file), Del in a read-only viewer deletes nothing, Ctrl+Z undoes
+    // typing; the hex viewer copies its selection and shows the offset.
+    void viewerKeys() {
+        start();
+        focusItem(QStringLiteral("b.dat"));
+        run("ViewFile");
+        run("DispText");
+        QTRY_COMPARE(panel()->VisibleViewer(), static_cast<QWidget*>(textView()));
+        QVERIFY(textView()->isReadOnly()); // not text by content
+        textView()->setFocus();
+        QTRY_VERIFY(textView()->hasFocus());
+        QApplication::clipboard()->clear();
+        QTest::keyClick(textView(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(textView(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(QApplication::clipboard()->text().endsWith(QLatin1String("xyz")));
+        QVERIFY(!QApplication::clipboard()->mimeData()->hasUrls());
+        QTest::keyClick(textView(), Qt::Key_Delete);
+        QVERIFY(QFile::exists(fx->path(QStringLiteral("c/T/b.dat"))));
+        QVERIFY(automationLog(*fx).contains(QLatin1String("BEEP")));
+        QVERIFY(!automationLog(*fx).contains(QLatin1String("MSG")));
+
+        run("DispHex");
+        QTRY_COMPARE(panel()->VisibleViewer(), static_cast<QWidget*>(hexView()));
+        hexView()->setFocus();
+        QTRY_VERIFY(hexView()->hasFocus());
+        QTRY_COMPARE(window->StatusText(0), QStringLiteral("Offset: 0"));
+        QTest::keyClick(hexView(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(hexView(), Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(hexView(), Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(!QApplication::clipboard()->text().isEmpty());
+        QVERIFY(!QApplication::clipboard()->mimeData()->hasUrls());
+    }
+};
+
+QTEST_MAIN(TestQuickView)
+#include "tst_quickview.moc"
