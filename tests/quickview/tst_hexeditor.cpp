@@ -432,13 +432,13 @@ void TestHexEditor::fileBeyondTwoGiB() {
 
 void TestHexEditor::menusFollowTheViewer() {
     THexEditorMenus menus(FEditor.get());
-    QMenu* popup = menus.CreatePopupMenu(FEditor.get());
-    QCOMPARE(popup->objectName(), QStringLiteral("PopupHexEditor"));
+    QMenu popup;
+    menus.FillMenu(&popup);
     QMenu mainMenu;
     menus.FillMenu(&mainMenu);
     QCOMPARE(mainMenu.actions().size(), 4);
     QStringList titles;
-    for (QAction* action : popup->actions())
+    for (QAction* action : popup.actions())
         titles << action->text();
     QCOMPARE(titles,
              (QStringList{"&Kodierung", "&Offsetanzeige", "&Zeilenbreite", "&Spaltenbreite"}));

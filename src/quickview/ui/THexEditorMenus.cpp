@@ -114,11 +114,3 @@ QAction* THexEditorMenus::Action(const QString& objectName) const {
             return action;
     return nullptr;
 }
-
-QMenu* THexEditorMenus::CreatePopupMenu(QWidget* parent) {
-    auto* popup = new QMenu(parent);
-    popup->setObjectName(QStringLiteral("PopupHexEditor"));
-    FillMenu(popup);
-    FEditor->SetPopupMenu(popup);
-    return popup;
-}

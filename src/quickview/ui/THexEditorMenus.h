@@ -7,7 +7,6 @@
 class QAction;
 class QActionGroup;
 class QMenu;
-class QWidget;
 class THexEditor;
 
 // The hex viewer's display commands, shared by its popup menu and the main menu: the
@@ -27,9 +26,6 @@ public:
     // "&Spaltenbreite" to menu; each checks its entries again when it opens. Several menus
     // may be filled: they share the actions.
     void FillMenu(QMenu* menu);
-    // The viewer's popup menu "PopupHexEditor", filled as above and shown on a right click
-    // in the viewer; owned by parent.
-    QMenu* CreatePopupMenu(QWidget* parent);
 
     // Every action, and the one with an object name (nullptr when there is none).
     QList<QAction*> Actions() const;
