@@ -105,6 +105,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(error));
         return 1;
     }
+    editor.SetBytesPerLine(64);
+    editor.resize(2400, 1000);
+    const double wideRepaint = best([&] { editor.grab(); });
+    editor.SetBytesPerLine(16);
+    editor.resize(900, 700);
     const double exact = best([&] { editor.Find(kMarker, false, false, kSize - 1, 0); });
     const double folded = best([&] { editor.Find(kMarker, false, true, kSize - 1, 0); });
     const double command = best([&] {
@@ -118,6 +123,7 @@ int main(int argc, char** argv) {
     std::printf("Hex viewer, 1 GiB file of data, warm cache, best of 3\n");
     std::printf("%-38s %11s %14s %11s %14s %7s\n", "", "viewer", "", "grep", "", "ratio");
     std::printf("%-38s %9.3f s   (goal < 0.1 s)\n", "open + first screen", openPaint);
+    std::printf("%-38s %9.3f s\n", "repaint, 64 bytes a line, 2400x1000", wideRepaint);
     std::printf("%-38s %9.1f MB  (goal < 10 MB)\n", "resident memory added",
                 (rssAfter - rssBefore) / 1024.0);
     printRow("find marker near end, exact", exact, grepExact);

@@ -32,8 +32,6 @@ public:
                 bool ignoreCase, qint64 end, qint64 start) const;
 
 private:
-    qint64 Scan(const QByteArray& needle, const uchar* fold, qint64 start, qint64 limit) const;
-
     const platform::RandomAccessFile& FFile;
     qint64 FDataSize;
     qint64 FChunk = kDefaultChunk;

@@ -11,7 +11,9 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
 
 class TestHexEditor : public QObject {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
     void init();
     void cleanup();
     void openFailuresGiveTheSystemText();
+    void hostileNamesOpen_data();
+    void hostileNamesOpen();
     void rowsShowOffsetsHexAndCharacters();
     void emptyFileShowsOneRow();
     void paintsWithoutCrash();
@@ -86,6 +90,36 @@ void TestHexEditor::openFailuresGiveTheSystemText() {
     QVERIFY(FEditor->FileName().isEmpty());
     QVERIFY(!FEditor->Open(FDir->path(), &error));
     QCOMPARE(error, platform::systemErrorText(platform::ERROR_ACCESS_DENIED));
+}
+
+void TestHexEditor::hostileNamesOpen_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("dots") << QByteArray("...");
+    QTest::newRow("trailing dot") << QByteArray("a.");
+    QTest::newRow("question mark") << QByteArray("a?b");
+    QTest::newRow("emoji") << QByteArray("\xF0\x9F\x98\x80.bin");
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFname");
+    QTest::newRow("line feed") << QByteArray("a\nb");
+    QTest::newRow("not UTF-8") << QByteArray("\xE4rger.bin");
+}
+
+void TestHexEditor::hostileNamesOpen() {
+    QFETCH(QByteArray, name);
+    const QByteArray path = QFile::encodeName(FDir->path()) + '/' + name;
+    {
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "hostile", 7), 7);
+        ::close(fd);
+    }
+    QVERIFY(FEditor->Open(path, nullptr));
+    QCOMPARE(FEditor->DataSize(), 7);
+    FEditor->SetSelStart(0);
+    FEditor->SetSelEnd(6);
+    QCOMPARE(FEditor->SelectedBytes(), QByteArray("hostile"));
+    if (QFile::encodeName(QFile::decodeName(name)) == name)
+        QVERIFY(FEditor->Open(QFile::decodeName(path), nullptr));
+    QCOMPARE(::unlink(path.constData()), 0);
 }
 
 void TestHexEditor::rowsShowOffsetsHexAndCharacters() {
@@ -400,6 +434,9 @@ void TestHexEditor::menusFollowTheViewer() {
     THexEditorMenus menus(FEditor.get());
     QMenu popup;
     menus.FillMenu(&popup);
+    QMenu mainMenu;
+    menus.FillMenu(&mainMenu);
+    QCOMPARE(mainMenu.actions().size(), 4);
     QStringList titles;
     for (QAction* action : popup.actions())
         titles << action->text();

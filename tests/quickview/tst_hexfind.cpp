@@ -141,12 +141,14 @@ void TestHexFind::findAcrossChunkBorders() {
     for (const qint64 chunk : {1, 2, 5, 64, 4096}) {
         THexFinder finder(file, content.size());
         finder.SetChunkSize(chunk);
-        QList<qint64> hits;
-        for (qint64 at = finder.Find("needle", false, ttAnsi, false, 999, 0); at >= 0;
-             at = finder.Find("needle", false, ttAnsi, false, 999, at + 1))
-            hits << at;
-        QCOMPARE(hits, found);
-        QCOMPARE(finder.Find("NEEDLE", false, ttAnsi, true, 999, 1), 58);
+        for (const bool ignoreCase : {false, true}) {
+            const QByteArray pattern = ignoreCase ? "NeEdLe" : "needle";
+            QList<qint64> hits;
+            for (qint64 at = finder.Find(pattern, false, ttAnsi, ignoreCase, 999, 0); at >= 0;
+                 at = finder.Find(pattern, false, ttAnsi, ignoreCase, 999, at + 1))
+                hits << at;
+            QCOMPARE(hits, found);
+        }
     }
 }
 
@@ -163,6 +165,10 @@ void TestHexFind::findRange_data() {
         << QByteArray("hello") << true << qint64(17) << qint64(0) << qint64(2);
     QTest::newRow("upper pattern ignoring case")
         << QByteArray("HELLO") << true << qint64(17) << qint64(3) << qint64(9);
+    QTest::newRow("part ignoring case")
+        << QByteArray("LLO") << true << qint64(17) << qint64(0) << qint64(4);
+    QTest::newRow("repeated letters ignoring case")
+        << QByteArray("XH") << true << qint64(17) << qint64(6) << qint64(8);
     QTest::newRow("umlaut ignoring case")
         << QByteArray("\xE4") << true << qint64(17) << qint64(0) << qint64(16);
     QTest::newRow("umlaut with case")

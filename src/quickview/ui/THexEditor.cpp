@@ -57,13 +57,17 @@ THexEditor::THexEditor(QWidget* parent) : QAbstractScrollArea(parent), FWindow(&
 THexEditor::~THexEditor() = default;
 
 bool THexEditor::Open(const QString& hostPath, QString* errorText) {
+    return Open(QFile::encodeName(hostPath), errorText);
+}
+
+bool THexEditor::Open(const QByteArray& hostPath, QString* errorText) {
     Close();
-    if (!FFile.open(QFile::encodeName(hostPath))) {
+    if (!FFile.open(hostPath)) {
         if (errorText)
             *errorText = platform::systemErrorText(platform::win32ErrorFromErrno(FFile.error()));
         return false;
     }
-    FFileName = hostPath;
+    FFileName = QFile::decodeName(hostPath);
     FDataSize = FFile.size();
     FWindow.Invalidate();
     UpdateScrollBars();

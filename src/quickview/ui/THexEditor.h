@@ -35,6 +35,9 @@ public:
         QColor CursorFrame = QColor(0, 0, 128);
     };
 
+    // The help topic of the viewer (F1 while it has the focus).
+    static constexpr int kHelpContext = 280;
+
     explicit THexEditor(QWidget* parent = nullptr);
     ~THexEditor() override;
 
@@ -42,6 +45,8 @@ public:
     // when it is missing, unreadable or no regular file, with the system's error text in
     // *errorText (when given); the view is then empty.
     bool Open(const QString& hostPath, QString* errorText);
+    // The same for a host path as bytes, so names that are not UTF-8 open too.
+    bool Open(const QByteArray& hostPath, QString* errorText);
     // Closes the file and clears the data and the selection.
     void Close();
     bool IsOpen() const { return FFile.isOpen(); }
