@@ -179,6 +179,15 @@ private slots:
                                         << ansi
                                         << QByteArray("a\xC2\xA0"
                                                       "bX\n");
+        QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                      "b\r\n")
+                                        << ansi
+                                        << QByteArray("a\xE2\x80\xA8"
+                                                      "bX\r\n");
+        // Past the bytes the content test reads, a zero byte and controls stay as they were.
+        const QByteArray tail = QByteArray(1100, 'x') + QByteArray("\0\x01\x7F\r\n", 5);
+        QTest::newRow("zero byte late")
+            << QByteArray("a\r\n") + tail << ansi << QByteArray("aX\r\n") + tail;
         QTest::newRow("DOS8 with CR LF") << QByteArray("\x84\x94\x81\r\n\xE1") << int(ttlDOS8)
                                          << QByteArray("\x84\x94\x81X\r\n\xE1");
         // An OEM file with UNIX line ends keeps both its code page and its ends.
