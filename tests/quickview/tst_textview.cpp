@@ -351,6 +351,27 @@ private slots:
             QVERIFY(big.startsWith(text.toUtf8()) && text.size() < big.size());
     }
 
+    // Reading is quick, putting the text into the view is slow: the question comes while
+    // the text goes in, and No leaves whole lines of the front, read-only.
+    void loadQuestionWhileTheTextGoesIn() {
+        QByteArray big;
+        for (int line = 0; big.size() < 3 * 1024 * 1024; ++line)
+            big += "Zeile " + QByteArray::number(line) + " \xC3\xA4\r\n";
+        int calls = 0;
+        // Still for the start and the twelve chunks read, then 5 s per step.
+        FView->SetLoadClock([&] { return ++calls <= 13 ? 0 : qint64(calls) * 5000; });
+        int asked = 0;
+        FView->SetLoadQuestion([&](double) { return ++asked, false; });
+        QVERIFY(load("big.txt", big));
+        QCOMPARE(asked, 1);
+        QVERIFY(FView->IsPartial());
+        QVERIFY(FView->isReadOnly());
+        const int lines = FView->LineCount();
+        QVERIFY(lines > 0 && lines < big.count('\n'));
+        const QString lastLine = FView->document()->findBlockByNumber(lines - 1).text();
+        QCOMPARE(lastLine, QStringLiteral("Zeile %1 ä").arg(lines - 1));
+    }
+
     // Without a question of its own, the view asks with the program's message box.
     void loadQuestionThroughTheMessageBox() {
         QVERIFY(writeFile(path("answers"), "No\n"));
