@@ -1,6 +1,7 @@
 // Loading a 10 MB text file (many lines, some accented UTF-8) into the text viewer until it
 // has painted, and saving it back, against `wc -l`, `iconv -f utf-8 -t utf-16` and `cp` on the
-// same file in the same run (warm cache, best of three).
+// same file in the same run (warm cache, best of three), and the load against a bare
+// QPlainTextEdit given the decoded text, which is the floor Qt sets.
 
 #include "BenchSupport.h"
 #include "quickview/TTextCodec.h"
@@ -8,6 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -93,6 +95,25 @@ int main(int argc, char** argv) {
             load = std::min(load, time);
     }
     wrong = wrong || view.isReadOnly() || view.LineCount() != text.count('\n');
+
+    // Qt's own floor: a plain QPlainTextEdit given the decoded text in one piece.
+    QPlainTextEdit bare;
+    bare.setLineWrapMode(QPlainTextEdit::NoWrap);
+    bare.resize(1000, 700);
+    bare.show();
+    const QString decoded = QString::fromUtf8(text);
+    double qtFloor = 1e9;
+    for (int run = 0; run < 4; ++run) {
+        bare.clear();
+        QCoreApplication::processEvents();
+        const double time = seconds([&] {
+            bare.setPlainText(decoded);
+            QCoreApplication::processEvents();
+            bare.viewport()->repaint();
+        });
+        if (run > 0)
+            qtFloor = std::min(qtFloor, time);
+    }
     const double save = best([&] { wrong = wrong || !view.SaveFile(); });
     QFile back(file);
     wrong = wrong || !back.open(QIODevice::ReadOnly) || back.readAll() != text;
@@ -100,6 +121,7 @@ int main(int argc, char** argv) {
     print("decode_and_split", decode, "iconv -f utf-8 -t utf-16", iconv);
     print("load_until_painted", load, "iconv -f utf-8 -t utf-16", iconv);
     print("load_until_painted_vs_wc", load, "wc -l", wc);
+    print("load_until_painted_vs_qt", load, "QPlainTextEdit::setPlainText", qtFloor);
     print("save", save, "cp", cp);
     if (wrong)
         std::fprintf(stderr, "the viewer did not load or save the file as it was\n");

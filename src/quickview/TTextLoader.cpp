@@ -2,28 +2,11 @@
 
 #include "platform/FileSystemOps.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <cerrno>
 
-namespace {
-
-qint64 steadyMs() {
-    static QElapsedTimer timer = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    return timer.elapsed();
-}
-
-} // namespace
-
-TTextLoader::TTextLoader(Question question, Clock clock)
-    : FQuestion(std::move(question)), FClock(clock ? std::move(clock) : Clock(steadyMs)) {}
-
-TTextLoader::Result TTextLoader::Load(const QString& hostPath) const {
+TTextLoader::Result TTextLoader::Load(const QString& hostPath, TLoadDeadline& deadline) const {
     platform::fsops::EntryStat stat;
     if (const int error = platform::fsops::statTarget(QFile::encodeName(hostPath), stat))
         return {{}, false, error};
@@ -32,13 +15,11 @@ TTextLoader::Result TTextLoader::Load(const QString& hostPath) const {
     QFile file(hostPath);
     if (!file.open(QIODevice::ReadOnly))
         return {{}, false, file.error() == QFile::PermissionsError ? EACCES : EIO};
-    return Load(file);
+    return Load(file, deadline);
 }
 
-TTextLoader::Result TTextLoader::Load(QIODevice& device) const {
+TTextLoader::Result TTextLoader::Load(QIODevice& device, TLoadDeadline& deadline) const {
     Result result;
-    qint64 deadline = FClock() + kDeadlineMs;
-    bool asking = bool(FQuestion);
     while (true) {
         const QByteArray chunk = device.read(FChunk);
         if (chunk.isEmpty())
@@ -46,7 +27,7 @@ TTextLoader::Result TTextLoader::Load(QIODevice& device) const {
         result.bytes.append(chunk);
         if (device.atEnd())
             break;
-        if (!GoesOn(result.bytes.size(), deadline, asking)) {
+        if (!deadline.GoesOn(result.bytes.size())) {
             result.partial = true;
             return result;
         }
@@ -55,18 +36,4 @@ TTextLoader::Result TTextLoader::Load(QIODevice& device) const {
     if (file && file->error() != QFileDevice::NoError)
         result.error = EIO;
     return result;
-}
-
-bool TTextLoader::GoesOn(qint64 read, qint64& deadline, bool& asking) const {
-    if (!asking)
-        return true;
-    const qint64 now = FClock();
-    if (now <= deadline)
-        return true;
-    if (read < kQuietBytes) {
-        deadline = now + kDeadlineMs;
-        return true;
-    }
-    asking = false;
-    return FQuestion(double(read) / 1048576.0);
 }

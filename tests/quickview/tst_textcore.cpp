@@ -211,16 +211,17 @@ private slots:
         QList<double> asked;
         // Each chunk takes 700 ms: the question is due once 2000 ms have passed and at
         // least 512 KB are in.
-        TTextLoader loader(
+        TLoadDeadline deadline(
             [&](double mb) {
                 asked.append(mb);
                 return answer;
             },
             [&] { return now += 700; });
+        TTextLoader loader;
         loader.SetChunkSize(128 * 1024);
-        const TTextLoader::Result result = loader.Load(buffer);
+        const TTextLoader::Result result = loader.Load(buffer, deadline);
         QCOMPARE(result.error, 0);
-        if (size < TTextLoader::kQuietBytes) {
+        if (size < TLoadDeadline::kQuietBytes) {
             QVERIFY(asked.isEmpty());
             QCOMPARE(result.bytes.size(), size);
             return;
@@ -237,21 +238,21 @@ private slots:
     void loaderWithoutQuestionReadsAll() {
         QByteArray data(1000, 'y');
         QVERIFY(writeFile(path("f.txt"), data));
-        TTextLoader loader({}, [] {
-            static qint64 now = 0;
-            return now += 100000;
-        });
+        qint64 now = 0;
+        TLoadDeadline deadline({}, [&] { return now += 100000; });
+        TTextLoader loader;
         loader.SetChunkSize(7);
-        const TTextLoader::Result result = loader.Load(path("f.txt"));
+        const TTextLoader::Result result = loader.Load(path("f.txt"), deadline);
         QCOMPARE(result.bytes, data);
         QVERIFY(!result.partial);
     }
 
     void loaderRefusesWhatIsNoFile() {
         TTextLoader loader;
-        QCOMPARE(loader.Load(path("missing")).error, ENOENT);
-        QCOMPARE(loader.Load(FDir->path()).error, EISDIR);
-        QCOMPARE(loader.Load(QStringLiteral("/dev/null")).error, EINVAL);
+        TLoadDeadline deadline;
+        QCOMPARE(loader.Load(path("missing"), deadline).error, ENOENT);
+        QCOMPARE(loader.Load(FDir->path(), deadline).error, EISDIR);
+        QCOMPARE(loader.Load(QStringLiteral("/dev/null"), deadline).error, EINVAL);
     }
 
     // ---- sorting ----

@@ -179,6 +179,15 @@ private slots:
                                         << ansi
                                         << QByteArray("a\xC2\xA0"
                                                       "bX\n");
+        QTest::newRow("line separator") << QByteArray("a\xE2\x80\xA8"
+                                                      "b\r\n")
+                                        << ansi
+                                        << QByteArray("a\xE2\x80\xA8"
+                                                      "bX\r\n");
+        // Past the bytes the content test reads, a zero byte and controls stay as they were.
+        const QByteArray tail = QByteArray(1100, 'x') + QByteArray("\0\x01\x7F\r\n", 5);
+        QTest::newRow("zero byte late")
+            << QByteArray("a\r\n") + tail << ansi << QByteArray("aX\r\n") + tail;
         QTest::newRow("DOS8 with CR LF") << QByteArray("\x84\x94\x81\r\n\xE1") << int(ttlDOS8)
                                          << QByteArray("\x84\x94\x81X\r\n\xE1");
         // An OEM file with UNIX line ends keeps both its code page and its ends.
@@ -340,6 +349,27 @@ private slots:
             QCOMPARE(text.toUtf8(), big);
         else
             QVERIFY(big.startsWith(text.toUtf8()) && text.size() < big.size());
+    }
+
+    // Reading is quick, putting the text into the view is slow: the question comes while
+    // the text goes in, and No leaves whole lines of the front, read-only.
+    void loadQuestionWhileTheTextGoesIn() {
+        QByteArray big;
+        for (int line = 0; big.size() < 3 * 1024 * 1024; ++line)
+            big += "Zeile " + QByteArray::number(line) + " \xC3\xA4\r\n";
+        int calls = 0;
+        // Still for the start and the twelve chunks read, then 5 s per step.
+        FView->SetLoadClock([&] { return ++calls <= 13 ? 0 : qint64(calls) * 5000; });
+        int asked = 0;
+        FView->SetLoadQuestion([&](double) { return ++asked, false; });
+        QVERIFY(load("big.txt", big));
+        QCOMPARE(asked, 1);
+        QVERIFY(FView->IsPartial());
+        QVERIFY(FView->isReadOnly());
+        const int lines = FView->LineCount();
+        QVERIFY(lines > 0 && lines < big.count('\n'));
+        const QString lastLine = FView->document()->findBlockByNumber(lines - 1).text();
+        QCOMPARE(lastLine, QStringLiteral("Zeile %1 ä").arg(lines - 1));
     }
 
     // Without a question of its own, the view asks with the program's message box.

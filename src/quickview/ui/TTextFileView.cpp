@@ -27,6 +27,8 @@ namespace {
 constexpr int kHelpContext = 190;
 // More lines than this make a search show the hourglass.
 constexpr int kLongText = 10000;
+// Characters put into the document at a time while loading (then up to the next line end).
+constexpr qsizetype kSlice = 1 << 20;
 
 bool askToGoOn(QWidget* parent, double megabytes) {
     const QString text = QStringLiteral("Es wurden bereits %1 MB an Daten in den Texteditor "
@@ -112,15 +114,16 @@ bool TTextFileView::Load(const QString& hostPath, QString* errorText) {
         return fail(QStringLiteral("Datei \"%1\" nicht vorhanden.").arg(hostPath));
     // The version is taken before reading, so a change while reading keeps a save off it.
     int error = TTextSaver::Snapshot(hostPath, FLoaded);
+    TLoadDeadline deadline(FLoadQuestion, FLoadClock);
     TTextLoader::Result read;
     if (!error) {
-        read = TTextLoader(FLoadQuestion, FLoadClock).Load(hostPath);
+        read = TTextLoader().Load(hostPath, deadline);
         error = read.error;
     }
     if (error)
         return fail(platform::systemErrorText(platform::win32ErrorFromErrno(error)));
     FPartial = read.partial;
-    ShowText(read.bytes, hostPath);
+    ShowText(read.bytes, hostPath, deadline);
     FFileName = hostPath;
     if (FPartial)
         platform::showMessageBox(
@@ -130,7 +133,8 @@ bool TTextFileView::Load(const QString& hostPath, QString* errorText) {
     return true;
 }
 
-void TTextFileView::ShowText(const QByteArray& bytes, const QString& hostPath) {
+void TTextFileView::ShowText(const QByteArray& bytes, const QString& hostPath,
+                             TLoadDeadline& deadline) {
     const TTextTestResult test = IsTextFile(hostPath, bytes.left(kTextTestBytes));
     const bool rtf = TRtfReader::IsRtf(bytes);
     FPlainText = !rtf && !isRichTextName(hostPath);
@@ -143,7 +147,7 @@ void TTextFileView::ShowText(const QByteArray& bytes, const QString& hostPath) {
         FEncoding = raw.encoding;
         const TTextLines lines = TTextCodec::splitLines(raw.text);
         keepsBytes = !holdsBlockBreaks(lines.text);
-        setPlainText(lines.text);
+        FPartial = !InsertInSlices(lines.text, bytes.size(), deadline) || FPartial;
         if (keepsBytes)
             ApplyLineEnds(lines.ends);
     }
@@ -151,7 +155,28 @@ void TTextFileView::ShowText(const QByteArray& bytes, const QString& hostPath) {
     const bool readOnlyFile = attributes != platform::kInvalidFileAttributes &&
                               (attributes & platform::FileAttributeReadOnly);
     setReadOnly(FPartial || readOnlyFile || !test.text || !FPlainText || !keepsBytes);
+    setTextCursor(QTextCursor(document())); // the caret at the start, as after any load
     document()->setModified(false);
+}
+
+bool TTextFileView::InsertInSlices(const QString& text, qint64 bytes, TLoadDeadline& deadline) {
+    // Putting a big text into the document takes far longer than reading it, so the load's
+    // deadline is asked between slices of whole lines too.
+    document()->setUndoRedoEnabled(false);
+    QTextCursor cursor(document());
+    bool whole = true;
+    for (qsizetype done = 0; done < text.size();) {
+        const qsizetype lineFeed = text.indexOf(u'\n', qMin(done + kSlice, text.size() - 1));
+        const qsizetype end = lineFeed < 0 ? text.size() : lineFeed + 1;
+        cursor.insertText(text.mid(done, end - done));
+        done = end;
+        if (done < text.size() && !deadline.GoesOn(bytes * done / text.size())) {
+            whole = false;
+            break;
+        }
+    }
+    document()->setUndoRedoEnabled(true);
+    return whole;
 }
 
 void TTextFileView::ApplyLineEnds(const QList<TLineEnd>& ends) {
@@ -161,6 +186,8 @@ void TTextFileView::ApplyLineEnds(const QList<TLineEnd>& ends) {
     // Only the lines whose end differs from the file format's carry their own.
     QTextBlock block = document()->firstBlock();
     for (const TLineEnd end : ends) {
+        if (!block.isValid())
+            break; // a front of the text: the lines not shown have no block
         if (end != standard)
             block.setUserState(int(end));
         block = block.next();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileSystemOps.h"
+#include "quickview/TLoadDeadline.h"
 #include "quickview/TTextCodec.h"
 
 #include <QPlainTextEdit>
@@ -86,7 +87,9 @@ protected:
 private:
     void Clear();
     bool Load(const QString& hostPath, QString* errorText);
-    void ShowText(const QByteArray& bytes, const QString& hostPath);
+    void ShowText(const QByteArray& bytes, const QString& hostPath, TLoadDeadline& deadline);
+    // Puts text into the empty document; false when the user stopped it.
+    bool InsertInSlices(const QString& text, qint64 bytes, TLoadDeadline& deadline);
     void ApplyLineEnds(const QList<TLineEnd>& ends);
     // The text with each line's end, as it is written.
     QString SavedText() const;
