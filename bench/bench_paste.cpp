@@ -90,7 +90,10 @@ int main(int argc, char* argv[]) {
     TNVWMain window({QStringLiteral("norvane"), QStringLiteral("C:\\dst0")}, nullptr,
                     root.filePath(QStringLiteral("program")));
     window.show();
-    if (!waitFor([&] { return window.StartupFinished() && settled(window.LV1); }))
+    window.activateWindow();
+    if (!waitFor([&] {
+            return window.StartupFinished() && settled(window.LV1) && window.isActiveWindow();
+        }))
         return 1;
     window.ShowSecondFileWin(true);
     window.LV2->SetPath(QStringLiteral("C:\\src"));
@@ -119,8 +122,10 @@ int main(int argc, char* argv[]) {
             return 1;
         window.FocusList(window.LV2);
         window.LV2View->selectAll();
+        waitFor([&] { return window.LV2->SelCount() >= kFiles; });
         window.Actions()->Action(QStringLiteral("ClipBoardCopy"))->trigger();
         window.FocusList(window.LV1);
+        waitFor([&] { return window.LV1View->hasFocus(); });
         ::sync();
 
         qint64 gap = 0;
@@ -137,7 +142,8 @@ int main(int argc, char* argv[]) {
         const double elapsed = clock.nsecsElapsed() / 1e9;
         probe.stop();
         if (!done) {
-            std::fprintf(stderr, "the paste did not finish (%d listed)\n", window.LV1->Count());
+            std::fprintf(stderr, "the paste did not finish (%d listed, %d selected)\n",
+                         window.LV1->Count(), window.LV2->SelCount());
             return 1;
         }
         ours = std::min(ours, elapsed);

@@ -7,6 +7,7 @@
 #include "filelist/TDirView.h"
 #include "fileops/ShellLinks.h"
 #include "platform/Locale.h"
+#include "platform/Win32Error.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
@@ -263,7 +264,7 @@ void TQuickViewCommands::OpenHex(const QString& path, const QByteArray& hostPath
     platform::WaitCursor wait;
     FPanel.ShowViewer(&FHex);
     QString error;
-    if (!FHex.Open(QString::fromUtf8(hostPath), &error)) {
+    if (!FHex.Open(hostPath, &error)) {
         FHex.Close();
         ShowCannotShow(path, error);
     }
