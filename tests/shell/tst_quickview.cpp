@@ -1,5 +1,6 @@
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
+#include "platform/WinPath.h"
 #include "quickview/ui/THexEditor.h"
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMimeData>
 #include <QTest>
 
 // The quick view in the whole window: which viewer shows the focused item, the display modes,
@@ -42,8 +44,16 @@ class TestQuickView : public QObject {
         QTRY_VERIFY(!list->Loading() && !list->UpdatePending() && !list->Updating());
     }
 
-    void focusItem(const QString& name) {
+    // The name the list shows for a file of the fixture's folder T (names a Windows path
+    // cannot hold, such as "a?b", are mapped).
+    QString listedName(const QString& hostName) const {
+        return platform::toWindowsPath(fx->hostPath(QStringLiteral("c/T/") + hostName))
+            .section(u'\\', -1);
+    }
+
+    void focusItem(const QString& hostName) {
         TOxListView* view = window->LV1View;
+        const QString name = listedName(hostName);
         const int row = window->LV1->IndexOf(name);
         QVERIFY2(row >= 0, qPrintable(name));
         view->setFocus();
@@ -108,7 +118,7 @@ private slots:
         run("ViewFile");
         QVERIFY(panel()->isVisible());
         run(mode.toLatin1().constData());
-        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\") + name);
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\") + listedName(name));
         QVERIFY(panel()->VisibleViewer());
         QCOMPARE(panel()->VisibleViewer()->objectName(), viewer);
         if (viewer == QLatin1String("TextFileView1")) {
