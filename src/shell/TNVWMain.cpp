@@ -163,7 +163,7 @@ void TNVWMain::CreateControls() {
     FMainSplitter = new QSplitter(Qt::Horizontal, this);
     FMainSplitter->setObjectName(QStringLiteral("MainSplitter"));
     FMainSplitter->addWidget(CreateTreePanel());
-    FMainSplitter->addWidget(CreateQuickViewArea(FRightPanel));
+    FMainSplitter->addWidget(FRightPanel);
     FMainSplitter->setStretchFactor(1, 1);
     FMainSplitter->setSizes({220, 680});
     ArrangePanels();
@@ -173,7 +173,8 @@ void TNVWMain::CreateControls() {
     auto* centralLayout = new QVBoxLayout(central);
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->setSpacing(0);
-    centralLayout->addWidget(FMainSplitter, 1);
+    // The quick view's panel runs below the tree and the file windows.
+    centralLayout->addWidget(CreateQuickViewArea(FMainSplitter), 1);
     FDosPanel = new TDosPanel(central);
     centralLayout->addWidget(FDosPanel);
     setCentralWidget(central);

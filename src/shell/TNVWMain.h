@@ -212,8 +212,8 @@ private:
                           Qt::DropAction effect);
 
     // ---- The quick view (TNVWMainQuickView.cpp) ----
-    // The file windows above the quick view's panel, in one splitter.
-    QWidget* CreateQuickViewArea(QWidget* filePanels);
+    // The tree and the file windows above the quick view's panel, in one splitter.
+    QWidget* CreateQuickViewArea(QWidget* panes);
     void CreateQuickViewCommands();
     // Shows or hides the panel below the file windows.
     void ShowQuickView(bool on);

@@ -1,4 +1,4 @@
-// The main window's quick view: the panel below the file windows with the text and hex
+// The main window's quick view: the panel below the tree and the file windows with the text and hex
 // viewers, and what the window tells it.
 #include "shell/TNVWMain.h"
 #include "shell/TQuickViewCommands.h"
@@ -13,11 +13,11 @@
 
 #include <QSplitter>
 
-QWidget* TNVWMain::CreateQuickViewArea(QWidget* filePanels) {
+QWidget* TNVWMain::CreateQuickViewArea(QWidget* panes) {
     FBottomSplitter = new QSplitter(Qt::Vertical, this);
     FBottomSplitter->setObjectName(QStringLiteral("SplitterBottom"));
     FBottomSplitter->setAccessibleName(QStringLiteral("Teiler Dateianzeige"));
-    FBottomSplitter->addWidget(filePanels);
+    FBottomSplitter->addWidget(panes);
     FQuickViewPanel = new TQuickViewPanel(FBottomSplitter);
     FTextView = new TTextFileView(FQuickViewPanel);
     FHexView = new THexEditor(FQuickViewPanel);
@@ -26,6 +26,8 @@ QWidget* TNVWMain::CreateQuickViewArea(QWidget* filePanels) {
     FBottomSplitter->addWidget(FQuickViewPanel);
     FBottomSplitter->setStretchFactor(0, 1);
     FBottomSplitter->setChildrenCollapsible(false);
+    for (int i = 0; i < FBottomSplitter->count(); ++i)
+        FBottomSplitter->handle(i)->setAccessibleName(QStringLiteral("Teiler Dateianzeige"));
     FQuickViewPanel->hide();
     return FBottomSplitter;
 }

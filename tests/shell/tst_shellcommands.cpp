@@ -428,10 +428,10 @@ private slots:
         auto* menus = window->findChild<TShellContextMenu*>();
         std::unique_ptr<QMenu> menu = menus->ListMenu(window->LV1, true);
         QVERIFY(menu);
-        QCOMPARE(
-            itemNames(menu.get()),
-            (QStringList{"OpenFile", "FileOpenWith", "-", "ClipBoardCut", "ClipBoardCopy", "-",
-                         "CreateShortCut", "DeleteObject", "EditObject", "-", "Eigenschaften"}));
+        QCOMPARE(itemNames(menu.get()),
+                 (QStringList{"OpenFile", "FileOpenWith", "-", "ClipBoardCut", "ClipBoardCopy", "-",
+                              "CreateShortCut", "DeleteObject", "EditObject", "-", "Eigenschaften",
+                              "-", "ViewFile"}));
         menu->findChild<QAction*>(QStringLiteral("OpenFile"))->trigger();
         QCOMPARE(log(), runLine({opener, fx->hostPath(QStringLiteral("c/Ordner/a.txt"))}));
         menu->findChild<QAction*>(QStringLiteral("EditObject"))->trigger();
