@@ -12,22 +12,6 @@ namespace platform {
 
 namespace {
 
-int writeAll(int fd, const QByteArray& bytes) {
-    const char* p = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
 // Opens a new sibling of hostPath that nobody else can have made: O_EXCL on a random name,
 // never through a link.
 int createSibling(const QByteArray& hostPath, mode_t mode, QByteArray* siblingPath) {
@@ -73,6 +57,23 @@ int writeFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     if (error != 0)
         ::unlink(sibling.constData());
     return error;
+}
+
+int writeAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
+        p += n;
+        left -= n;
+    }
+    return 0;
 }
 
 } // namespace platform

@@ -13,4 +13,9 @@ namespace platform {
 // the old file is untouched).
 int writeFileAtomically(const QByteArray& hostPath, const QByteArray& bytes);
 
+// Writes all of bytes to the open descriptor fd, going on after interruptions and short
+// writes. Returns 0, or the errno value of the write that failed (EIO when a write wrote
+// nothing).
+int writeAll(int fd, const QByteArray& bytes);
+
 } // namespace platform

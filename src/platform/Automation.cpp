@@ -1,5 +1,7 @@
 #include "platform/Automation.h"
 
+#include "platform/AtomicWrite.h"
+
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
@@ -31,19 +33,6 @@ QByteArray escapeField(const QByteArray& field) {
             result += c;
     }
     return result;
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
 }
 
 // Appends one line made of the escaped fields. A log that cannot be written is not the

@@ -75,20 +75,6 @@ bool isContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// Bytes in the UTF-8 sequence a lead byte starts, or 0 for a byte that starts none.
-int utf8LeadLength(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0)
-        return 2;
-    if ((b & 0xF0) == 0xE0)
-        return 3;
-    if ((b & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
 } // namespace
 
 QString decodeCp850(const QByteArray& bytes) {
@@ -139,6 +125,19 @@ QByteArray cutUtf8(const QByteArray& utf8, qsizetype maxBytes) {
     if (lead < maxBytes && lead + utf8LeadLength(utf8.at(lead)) > maxBytes)
         return utf8.left(lead);
     return utf8.left(maxBytes);
+}
+
+int utf8LeadLength(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x80)
+        return 1;
+    if ((b & 0xE0) == 0xC0)
+        return 2;
+    if ((b & 0xF0) == 0xE0)
+        return 3;
+    if ((b & 0xF8) == 0xF0)
+        return 4;
+    return 0;
 }
 
 } // namespace platform

@@ -38,4 +38,8 @@ QByteArray ansiToOem(const QByteArray& ansi);
 // caller's). Bytes that are not UTF-8 count as characters of one byte each.
 QByteArray cutUtf8(const QByteArray& utf8, qsizetype maxBytes);
 
+// The number of bytes of the UTF-8 sequence a lead byte starts: 1 to 4, or 0 for a
+// continuation byte or a byte that starts no sequence.
+int utf8LeadLength(char c);
+
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/TempFiles.h"
 
+#include "platform/AtomicWrite.h"
 #include "platform/Win32Error.h"
 
 #include <QHash>
@@ -170,19 +171,6 @@ bool unlinkCreated(TempState& s, const QByteArray& path) {
     return true;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // Creates path exclusively, writes bytes and records the result as ours. Caller holds the
 // mutex. On failure nothing is left and errno says why.
 bool createWritten(TempState& s, const QByteArray& path, const QByteArray& bytes) {
@@ -191,7 +179,7 @@ bool createWritten(TempState& s, const QByteArray& path, const QByteArray& bytes
     if (fd < 0)
         return false;
     struct stat st;
-    const bool ok = writeAll(fd, bytes) && ::fstat(fd, &st) == 0;
+    const bool ok = writeAll(fd, bytes) == 0 && ::fstat(fd, &st) == 0;
     const int err = errno;
     ::close(fd);
     if (!ok) {
@@ -301,7 +289,7 @@ bool rewriteTempFile(const QByteArray& hostPath, const QByteArray& bytes) {
               st.st_ino == identity->second;
     if (!ok)
         errno = EACCES;
-    ok = ok && ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes);
+    ok = ok && ::ftruncate(fd, 0) == 0 && writeAll(fd, bytes) == 0;
     const int err = errno;
     ::close(fd);
     if (!ok)

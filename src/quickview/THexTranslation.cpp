@@ -75,23 +75,21 @@ const std::array<int, 256>& ansiToEbcdic() {
     return table;
 }
 
+// The characters of the 256 bytes in the code page decode reads.
+QString everyByte(QString (*decode)(const QByteArray&)) {
+    QByteArray all(256, Qt::Uninitialized);
+    for (int i = 0; i < 256; ++i)
+        all[i] = char(i);
+    return decode(all);
+}
+
 const QString& cp1252Chars() {
-    static const QString chars = [] {
-        QByteArray all(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            all[i] = char(i);
-        return platform::decodeCp1252(all);
-    }();
+    static const QString chars = everyByte(platform::decodeCp1252);
     return chars;
 }
 
 const QString& cp850Chars() {
-    static const QString chars = [] {
-        QByteArray all(256, Qt::Uninitialized);
-        for (int i = 0; i < 256; ++i)
-            all[i] = char(i);
-        return platform::decodeCp850(all);
-    }();
+    static const QString chars = everyByte(platform::decodeCp850);
     return chars;
 }
 

@@ -22,26 +22,13 @@ std::optional<QString> strictUtf8(QByteArrayView bytes) {
     return text;
 }
 
-// Bytes of a UTF-8 sequence a lead byte starts; 0 for a continuation or invalid byte.
-int leadLength(unsigned char b) {
-    if (b < 0x80)
-        return 1;
-    if ((b & 0xE0) == 0xC0)
-        return 2;
-    if ((b & 0xF0) == 0xE0)
-        return 3;
-    if ((b & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
 // The length of bytes without a UTF-8 sequence that is cut off at the end.
 qsizetype withoutCutSequence(const QByteArray& bytes) {
     for (qsizetype back = 1; back <= 4 && back <= bytes.size(); ++back) {
         const auto b = static_cast<unsigned char>(bytes.at(bytes.size() - back));
         if ((b & 0xC0) == 0x80)
             continue; // a continuation byte: look further back for its lead
-        const int need = leadLength(b);
+        const int need = platform::utf8LeadLength(char(b));
         return need > back ? bytes.size() - back : bytes.size();
     }
     return bytes.size();
