@@ -80,6 +80,8 @@ void printRow(const char* what, double seconds, double grep) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TBenchFolder folder;
     if (!folder.MakeFolder(QStringLiteral("data")))

@@ -13,9 +13,12 @@
 #include "tree/ui/TDriveView.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -120,10 +123,22 @@ int main(int argc, char* argv[]) {
                        window.LV1->Path().endsWith(QStringLiteral("dst%1").arg(i));
             }))
             return 1;
+        // The progress dialog of the run before took the activation with it.
+        window.activateWindow();
+        waitFor([&] { return window.isActiveWindow(); });
         window.FocusList(window.LV2);
+        waitFor([&] { return window.LV2View->hasFocus(); });
         window.LV2View->selectAll();
         waitFor([&] { return window.LV2->SelCount() >= kFiles; });
+        window.UpdateActions();
         window.Actions()->Action(QStringLiteral("ClipBoardCopy"))->trigger();
+        if (!waitFor([&] {
+                const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+                return data && data->hasUrls();
+            })) {
+            std::fprintf(stderr, "the copy put no files on the clipboard\n");
+            return 1;
+        }
         window.FocusList(window.LV1);
         waitFor([&] { return window.LV1View->hasFocus(); });
         ::sync();
@@ -136,7 +151,17 @@ int main(int argc, char* argv[]) {
         clock.restart();
         tick.start();
         probe.start();
-        window.Actions()->Action(QStringLiteral("ClipBoardPaste"))->trigger();
+        window.UpdateActions();
+        QAction* paste = window.Actions()->Action(QStringLiteral("ClipBoardPaste"));
+        if (!paste->isEnabled()) {
+            std::fprintf(stderr, "paste not enabled: list focused %d, focus %s\n",
+                         int(window.LV1View->hasFocus()),
+                         QApplication::focusWidget()
+                             ? qPrintable(QApplication::focusWidget()->objectName())
+                             : "none");
+            return 1;
+        }
+        paste->trigger();
         const bool done =
             waitFor([&] { return settled(window.LV1) && window.LV1->Count() >= kFiles; });
         const double elapsed = clock.nsecsElapsed() / 1e9;

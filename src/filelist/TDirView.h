@@ -131,6 +131,12 @@ public:
     // mask says, so the user sees what was made. Fires OnDirUpdated. The item's index, or -1
     // when the entry cannot be read (or the list is not a directory of the disk).
     int AddEntry(const QString& name);
+    // The same for many entries at once (a paste of 20,000 files): the records are built and
+    // placed in one pass and OnDirUpdated fires once. The number of entries added.
+    int AddEntries(const QStringList& names);
+    // The index of each name (exactly as IndexOf), -1 for a name not listed; one pass over the
+    // list for all of them.
+    QList<int> IndexesOf(const QStringList& names) const;
     // After the program removed entries itself: the items of these names whose entries are
     // gone from disk leave the list (those still there stay). Fires OnDirUpdated when any
     // left. The number of items removed.

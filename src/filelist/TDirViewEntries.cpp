@@ -7,6 +7,9 @@
 #include "platform/NameMapping.h"
 #include "platform/WinPath.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <sys/stat.h>
 
 using namespace platform;
@@ -20,33 +23,66 @@ QByteArray hostEntry(const QByteArray& dir, const QString& name) {
 } // namespace
 
 int TDirView::AddEntry(const QString& name) {
-    if (FVirtualNode || FIsRecycleBinView || !FPathValid || name.isEmpty())
-        return -1;
+    return AddEntries({name}) > 0 ? IndexOf(name) : -1;
+}
+
+int TDirView::AddEntries(const QStringList& names) {
+    if (FVirtualNode || FIsRecycleBinView || !FPathValid || names.isEmpty())
+        return 0;
     const std::optional<QByteArray> dir = toHostPath(Path());
     if (!dir)
-        return -1;
-    FindRecord found;
-    if (statFindRecord(hostEntry(*dir, name), found) != 0)
-        return -1;
-    found.name = name;
+        return 0;
     TLoadRequest request = MakeRequest(*dir);
     // Shown whatever the mask or filter says: the user is to see what was made.
     request.Filter = TFileFilter::Make(QStringLiteral("*"), TFilterCriteria{}, false);
     request.ShowDirectories = true;
     TRecordBuilder builder(request);
-    std::vector<TFileRec> added(1);
-    if (!builder.Build(found, added.front()))
-        return -1;
-    const int existing = IndexOf(name);
-    if (existing >= 0)
-        RemoveItems({existing});
+    std::vector<TFileRec> added;
+    added.reserve(size_t(names.size()));
+    QSet<QString> seen;
+    for (const QString& name : names) {
+        FindRecord found;
+        if (name.isEmpty() || seen.contains(name) ||
+            statFindRecord(hostEntry(*dir, name), found) != 0)
+            continue;
+        found.name = name;
+        added.emplace_back();
+        if (builder.Build(found, added.back()))
+            seen.insert(name);
+        else
+            added.pop_back();
+    }
+    if (added.empty())
+        return 0;
+    // An entry the list shows already (a file replaced) gives way to its new record.
+    std::vector<int> existing;
+    for (size_t i = 0; i < FItems.size(); ++i) {
+        if (!FItems[i].IsParentEntry && seen.contains(FItems[i].Name))
+            existing.push_back(int(i));
+    }
+    if (!existing.empty())
+        RemoveItems(existing);
+    const int count = int(added.size());
     if (!FSortAfterUpdate || !InsertSorted(added, {})) {
         AppendItems(added);
         if (FSortAfterUpdate)
             Sort();
     }
     emit OnDirUpdated();
-    return IndexOf(name);
+    return count;
+}
+
+QList<int> TDirView::IndexesOf(const QStringList& names) const {
+    QHash<QString, int> rows;
+    rows.reserve(qsizetype(FItems.size()));
+    for (size_t i = 0; i < FItems.size(); ++i)
+        rows.insert(FItems[i].Name, int(i));
+    QList<int> indexes;
+    for (const QString& name : names) {
+        const auto row = rows.constFind(name);
+        indexes.append(row == rows.constEnd() ? -1 : row.value());
+    }
+    return indexes;
 }
 
 int TDirView::RemoveGoneEntries(const QStringList& names) {

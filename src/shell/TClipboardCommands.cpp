@@ -1,5 +1,7 @@
 #include "shell/TClipboardCommands.h"
 
+#include "shell/ClipboardFiles.h"
+
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
@@ -95,7 +97,7 @@ void TClipboardCommands::Update() {
                          (listed && list->SelCount() > 0 && !list->IsVirtualFolderList());
     FCopy->setEnabled(canCopy);
     FCut->setEnabled(canCopy && !list->IsRecycleBinView());
-    const bool files = !DroppedHostPaths(QApplication::clipboard()->mimeData()).isEmpty();
+    const bool files = ClipboardHoldsFiles();
     const bool place = (tree || listed) && list->PathValid() && !list->IsVirtualFolderList() &&
                        !list->IsRecycleBinView();
     FPaste->setEnabled(files && place);

@@ -1,5 +1,7 @@
 #include "shell/TFileCommands.h"
 
+#include "shell/ClipboardFiles.h"
+
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
@@ -378,7 +380,7 @@ QList<QByteArray> clipboardFiles() {
 void TFileCommands::CreateShortCutClipBoardUpdate() {
     TDirView* list = FContext.ActiveList();
     FPasteShortcut->setEnabled(!list->IsRecycleBinView() && !list->IsVirtualFolderList() &&
-                               list->PathValid() && !clipboardFiles().isEmpty());
+                               list->PathValid() && ClipboardHoldsFiles());
 }
 
 void TFileCommands::CreateShortCutClipBoardExecute() {

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace platform;
@@ -254,34 +255,45 @@ int TListFileOperator::Duplicate(bool* ok) {
         WatchHold hold(list);
         *ok = !engine.OperandFrom.isEmpty() && engine.Execute();
         engine.Flags = foAllowUndo | foNoConfirmMkDir;
-        int added = 0;
-        for (const QString& path : engine.Result().created) {
-            if (list.AddEntry(path.mid(path.lastIndexOf(u'\\') + 1)) >= 0)
-                ++added;
-        }
+        const int added = list.AddEntries(CreatedNames());
         SelectCreated();
         return rows.size() == 1 && added == 1 ? list.FocusedIndex() : -1;
     }
 }
 
+// The names of the engine's created items in the list's folder.
+QStringList TListFileOperator::CreatedNames() const {
+    QStringList names;
+    for (const QString& path : FView.FileOperator()->Result().created)
+        names.append(path.mid(path.lastIndexOf(u'\\') + 1));
+    return names;
+}
+
 void TListFileOperator::SelectCreated() {
     TDirView& list = List();
-    QItemSelection selection;
-    int last = -1;
-    for (const QString& path : FView.FileOperator()->Result().created) {
-        const int row = list.IndexOf(path.mid(path.lastIndexOf(u'\\') + 1));
-        if (row < 0)
-            continue;
-        selection.select(FView.model()->index(row, 0),
-                         FView.model()->index(row, FView.model()->columnCount() - 1));
-        last = row;
-    }
-    if (last < 0)
+    QList<int> rows = list.IndexesOf(CreatedNames());
+    const int last = rows.isEmpty() ? -1 : rows.constLast();
+    rows.removeAll(-1);
+    if (rows.isEmpty())
         return;
+    // Neighbouring rows go in as one range: a selection of 20,000 single rows is slow to make
+    // and to read.
+    std::sort(rows.begin(), rows.end());
+    QItemSelection selection;
+    const int lastColumn = FView.model()->columnCount() - 1;
+    for (qsizetype first = 0; first < rows.size();) {
+        qsizetype end = first + 1;
+        while (end < rows.size() && rows.at(end) <= rows.at(end - 1) + 1)
+            ++end;
+        selection.select(FView.model()->index(rows.at(first), 0),
+                         FView.model()->index(rows.at(end - 1), lastColumn));
+        first = end;
+    }
+    const int focus = last >= 0 ? last : rows.constLast();
     FView.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    FView.selectionModel()->setCurrentIndex(FView.model()->index(last, 0),
+    FView.selectionModel()->setCurrentIndex(FView.model()->index(focus, 0),
                                             QItemSelectionModel::NoUpdate);
-    FView.scrollTo(FView.model()->index(last, 0));
+    FView.scrollTo(FView.model()->index(focus, 0));
 }
 
 bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move) {
@@ -326,8 +338,7 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
         WatchHold hold(list);
         done = engine.Execute();
         engine.Flags = foAllowUndo | foNoConfirmMkDir;
-        for (const QString& path : engine.Result().created)
-            list.AddEntry(path.mid(path.lastIndexOf(u'\\') + 1));
+        list.AddEntries(CreatedNames());
         SelectCreated();
     }
     return done;
@@ -460,8 +471,10 @@ TListFileOperator::DropResult TListFileOperator::DropLinks(const TDropRequest& r
             result = DropResult::Done;
         }
         if (parentOf(made.value(0)).compare(list.Path(), Qt::CaseInsensitive) == 0) {
+            QStringList names;
             for (const QString& link : std::as_const(made))
-                list.AddEntry(nameOf(link));
+                names.append(nameOf(link));
+            list.AddEntries(names);
         }
     }
     return result;
@@ -483,8 +496,7 @@ void TListFileOperator::TakeDropped(const QString& target, const QStringList& so
     TDirView& list = List();
     const QString here = list.Path();
     if (!target.isEmpty() && target.compare(here, Qt::CaseInsensitive) == 0) {
-        for (const QString& path : FView.FileOperator()->Result().created)
-            list.AddEntry(nameOf(path));
+        list.AddEntries(CreatedNames());
         SelectCreated();
     }
     if (!left)

@@ -101,6 +101,7 @@ private:
     bool Create(const QString& name, bool directory);
     // Makes the entries the engine's last run created the selection, the last one focused.
     void SelectCreated();
+    QStringList CreatedNames() const;
     bool PurgeFromRecycleBin(const QList<int>& rows);
     DropResult DropLinks(const TDropRequest& request);
     void ClearCdromReadOnly(const QStringList& sources);
