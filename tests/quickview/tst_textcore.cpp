@@ -8,6 +8,7 @@
 #include "quickview/TextContentTest.h"
 #include "quickview/TextSort.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -18,16 +19,6 @@
 using platform::fsops::EntrySnapshot;
 
 namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QByteArray decodedAndEncoded(const QByteArray& bytes, TTextTranslation translation) {
     const TRawText raw = TTextCodec::decode(bytes, translation);

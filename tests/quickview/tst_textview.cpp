@@ -3,30 +3,20 @@
 #include "quickview/ui/TReplaceDialog.h"
 #include "quickview/ui/TTextFileView.h"
 #include "support/TestEnvironment.h"
+#include "support/TestFiles.h"
 
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+
 #include <QTest>
 #include <QTextBlock>
 
 #include <sys/stat.h>
 
-namespace {
-
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readFile(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestTextView : public QObject {
     Q_OBJECT
