@@ -9,6 +9,7 @@
 
 #include "filelist/TDirView.h"
 #include "filelist/ui/TOxListView.h"
+#include "quickview/ui/TTextFileView.h"
 #include "tree/ui/TDriveView.h"
 #include "tree/ui/TOxDriveComboBox.h"
 
@@ -21,7 +22,13 @@ void TNVWMain::CreateKeyboardMap() {
     TKeyboardMap::THooks hooks;
     hooks.ShowFKeySet = [this](int set) { FFKeyCommands->SetShownSet(set); };
     hooks.RunFKey = [this](int set, int number) { return FFKeyCommands->RunEntry(set, number); };
-    hooks.FocusCommandLine = [this] { return FDosCommands->FocusCmdBox(); };
+    // Not from the text viewer: Ctrl+Tab stays its own key there.
+    hooks.FocusCommandLine = [this] {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused && (focused == FTextView || FTextView->isAncestorOf(focused)))
+            return false;
+        return FDosCommands->FocusCmdBox();
+    };
     hooks.InsertIntoCommandLine = [this](bool fullPath) {
         return fullPath ? FDosCommands->InsertFullPathAtCaret() : FDosCommands->InsertNameAtCaret();
     };

@@ -200,6 +200,9 @@ private slots:
         QVERIFY(!QApplication::clipboard()->mimeData()->hasUrls());
         QTest::keyClick(textView(), Qt::Key_Delete);
         QVERIFY(QFile::exists(fx->path(QStringLiteral("c/T/b.dat"))));
+        // Ctrl+Tab does not leave the text viewer for the command box.
+        QTest::keyClick(textView(), Qt::Key_Tab, Qt::ControlModifier);
+        QVERIFY(textView()->hasFocus());
         QVERIFY(automationLog(*fx).contains(QLatin1String("BEEP")));
         QVERIFY(!automationLog(*fx).contains(QLatin1String("MSG")));
 
