@@ -4,19 +4,39 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 
-bool ClipboardHoldsFiles() {
-    static bool known = false;
-    static bool holds = false;
+namespace {
+
+struct TClipboardState {
+    bool Known = false;
+    bool Files = false;
+    bool Text = false;
+};
+
+const TClipboardState& State() {
+    static TClipboardState state;
     static QMetaObject::Connection watch;
     QClipboard* clipboard = QApplication::clipboard();
     if (!watch) {
-        watch = QObject::connect(clipboard, &QClipboard::dataChanged, [] { known = false; });
-        known = false;
+        watch = QObject::connect(clipboard, &QClipboard::dataChanged, [] { state.Known = false; });
+        state.Known = false;
     }
-    if (!known) {
-        holds = !DroppedHostPaths(clipboard->mimeData()).isEmpty();
-        known = true;
+    if (!state.Known) {
+        const QMimeData* data = clipboard->mimeData();
+        state.Files = !DroppedHostPaths(data).isEmpty();
+        state.Text = data && data->hasText();
+        state.Known = true;
     }
-    return holds;
+    return state;
+}
+
+} // namespace
+
+bool ClipboardHoldsFiles() {
+    return State().Files;
+}
+
+bool ClipboardHoldsText() {
+    return State().Text;
 }

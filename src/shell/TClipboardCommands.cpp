@@ -1,7 +1,5 @@
 #include "shell/TClipboardCommands.h"
 
-#include "shell/ClipboardFiles.h"
-
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
@@ -10,6 +8,7 @@
 #include "fileops/TFileOperator.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/ClipboardFiles.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"
 #include "shell/TFileCommands.h"

@@ -1,7 +1,5 @@
 #include "shell/TFileCommands.h"
 
-#include "shell/ClipboardFiles.h"
-
 #include "filelist/TDirView.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
@@ -13,6 +11,7 @@
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
+#include "shell/ClipboardFiles.h"
 #include "shell/CommandLine.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"

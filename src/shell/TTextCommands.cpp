@@ -1,5 +1,6 @@
 #include "shell/TTextCommands.h"
 
+#include "shell/ClipboardFiles.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"
 #include "shell/TQuickViewCommands.h"
@@ -135,9 +136,7 @@ void TTextCommands::Update() {
                          (HexFocused() && FHex.HasSelection());
     FCopy->setEnabled(canCopy);
     FCut->setEnabled(canCopy && (edit || (TextFocused() && writable)));
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    const bool clipText = clip && clip->hasText();
-    FPaste->setEnabled(clipText && ((TextFocused() && writable) || edit));
+    FPaste->setEnabled(ClipboardHoldsText() && ((TextFocused() && writable) || edit));
     FSave->setEnabled(writable && FText.document()->isModified());
     FSearch->setEnabled(textShown || hexShown);
     FSearchNext->setEnabled(textShown || hexShown);
