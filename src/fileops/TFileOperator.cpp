@@ -5,6 +5,7 @@
 #include "platform/FileSystemOps.h"
 
 #include <QEventLoop>
+#include <QHash>
 #include <QThread>
 
 using platform::PathUse;
@@ -28,6 +29,42 @@ std::optional<TPlace> placeOf(const QString& windowsPath, PathUse use) {
         return std::nullopt;
     return TPlace{*host, win};
 }
+
+// The places of many sources, translating each folder they stand in once: a paste of 20,000
+// files would otherwise look up the folder's every component for each file.
+class TSourcePlaces {
+public:
+    std::optional<TPlace> placeOf(const QString& windowsPath) {
+        const QString win = trimmedPath(windowsPath);
+        const qsizetype cut = win.lastIndexOf(u'\\');
+        if (cut >= 2 && cut < win.size() - 1 && win.at(1) == u':') {
+            const std::optional<QByteArray>& dir = folder(cut == 2 ? win.left(3) : win.left(cut));
+            if (dir) {
+                if (const auto host = platform::toHostPathIn(*dir, win.mid(cut + 1)))
+                    return TPlace{*host, win};
+            }
+        }
+        return ::placeOf(windowsPath, PathUse::Existing);
+    }
+
+private:
+    // The host folder of a Windows folder when it exists, else nothing (the caller then
+    // translates the whole path, which knows what to do with a missing folder).
+    const std::optional<QByteArray>& folder(const QString& windowsFolder) {
+        auto known = FFolders.find(windowsFolder);
+        if (known == FFolders.end()) {
+            std::optional<QByteArray> host = platform::toHostPath(windowsFolder);
+            platform::fsops::EntryStat st;
+            if (host && (platform::fsops::statTarget(*host, st) != 0 ||
+                         st.type != platform::fsops::EntryType::Directory))
+                host.reset();
+            known = FFolders.insert(windowsFolder, host);
+        }
+        return known.value();
+    }
+
+    QHash<QString, std::optional<QByteArray>> FFolders;
+};
 
 TFileOperationError invalidPath(const QString& path) {
     return TFileOperationError{TFileErrorCode::InvalidPath, 0, path, {}};
@@ -102,8 +139,9 @@ std::unique_ptr<TFileJob> TFileOperator::makeCopyMoveJob(const Run& run, TFilePr
     std::optional<TPlace> createFolder;
     if (!multi && folder && !intoFolder && run.from.size() > 1)
         createFolder = folder;
+    TSourcePlaces sources;
     for (qsizetype i = 0; i < run.from.size(); ++i) {
-        const std::optional<TPlace> source = placeOf(run.from.at(i), PathUse::Existing);
+        const std::optional<TPlace> source = sources.placeOf(run.from.at(i));
         const QString targetPath = multi ? run.to.value(i) : run.to.value(0);
         std::optional<TPlace> target =
             intoFolder || createFolder ? folder : placeOf(targetPath, PathUse::CreateLast);

@@ -173,6 +173,20 @@ std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use) {
     return host;
 }
 
+std::optional<QByteArray> toHostPathIn(const QByteArray& hostDir, const QString& name,
+                                       PathUse use) {
+    if (name.isEmpty() || std::any_of(name.begin(), name.end(), [](QChar c) { return c < u' '; }))
+        return std::nullopt;
+    const QStringList names = normalizedNames(name);
+    if (names.size() != 1 || names.first() != name)
+        return std::nullopt;
+    const std::optional<ResolvedName> resolved =
+        resolveName(hostDir, name, true, use == PathUse::CreateLast);
+    if (!resolved)
+        return std::nullopt;
+    return joinHost(hostDir, resolved->host);
+}
+
 QByteArray normalizedHostPath(const QByteArray& hostPath) {
     QList<QByteArray> parts;
     for (const QByteArray& part : hostPath.split('/')) {

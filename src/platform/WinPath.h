@@ -35,6 +35,12 @@ enum class PathUse {
 // without its trailing dots and blanks, so a name to create never ends in one; their mapped
 // forms (U+F02E, U+F020) are kept, as they name such a host entry explicitly.
 std::optional<QByteArray> toHostPath(const QString& windowsPath, PathUse use = PathUse::Existing);
+// The same for one name inside an existing host folder, for many entries of one folder (a paste
+// of thousands of files) without translating the folder again for each: exactly what toHostPath
+// gives for the folder's Windows path + "\\" + name. Nothing for a name that is not one plain
+// component ("", ".", "..", separators, control characters): the caller translates the whole path.
+std::optional<QByteArray> toHostPathIn(const QByteArray& hostDir, const QString& name,
+                                       PathUse use = PathUse::Existing);
 
 // An absolute host path with "." and ".." components and doubled slashes taken out, by its
 // text (links are not looked at), byte for byte.

@@ -71,6 +71,16 @@ private slots:
         QFETCH(int, use);
         QFETCH(QString, expected);
         const auto host = toHostPath(windows, PathUse(use));
+        // One name inside its translated folder gives the same, or nothing (the caller then
+        // translates the whole path); never another entry.
+        if (const qsizetype cut = windows.lastIndexOf(u'\\'); cut > 2) {
+            struct stat st {};
+            const auto dir = toHostPath(windows.left(cut));
+            if (dir && ::stat(dir->constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                const auto inDir = toHostPathIn(*dir, windows.mid(cut + 1), PathUse(use));
+                QVERIFY(!inDir || (host && *inDir == *host));
+            }
+        }
         if (expected.isEmpty()) {
             QVERIFY2(!host, host ? host->constData() : "");
             return;

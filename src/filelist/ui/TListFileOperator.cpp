@@ -308,6 +308,7 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
     const std::optional<FileIdentity> here =
         toHostPath(list.Path()) ? fileIdentity(*toHostPath(list.Path())) : std::nullopt;
     bool sameFolder = false;
+    QByteArray lastParent;
     engine.OperandFrom.clear();
     engine.OperandIdentity.clear();
     for (const QByteArray& host : hostPaths) {
@@ -315,8 +316,11 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
         const std::optional<FileIdentity> identity = fileIdentity(host, false);
         if (path.isEmpty() || !identity)
             continue;
+        // Files from one folder come together: its identity is looked at once.
         const QByteArray parent = host.left(qMax(1, int(host.lastIndexOf('/'))));
-        sameFolder = sameFolder || (here && fileIdentity(parent) == here);
+        if (parent != lastParent)
+            sameFolder = sameFolder || (here && fileIdentity(parent) == here);
+        lastParent = parent;
         engine.OperandFrom.append(path);
         engine.OperandIdentity.append(*identity);
     }
