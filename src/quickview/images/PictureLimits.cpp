@@ -1,0 +1,1 @@
+#include "quickview/images/PictureLimits.h"
