@@ -48,6 +48,9 @@ void chooseColorSpace(TJpegContext* context) {
 bool readHeader(TJpegContext* context, QByteArrayView data, int scale) {
     if (setjmp(context->Jump))
         return false;
+    // Progressive pictures keep all their coefficients in memory: a header that asks for
+    // more than this ends in the library's error instead of a huge allocation.
+    context->Info.mem->max_memory_to_use = 512L * 1024 * 1024;
     jpeg_mem_src(&context->Info, reinterpret_cast<const unsigned char*>(data.data()),
                  static_cast<unsigned long>(data.size()));
     jpeg_read_header(&context->Info, TRUE);

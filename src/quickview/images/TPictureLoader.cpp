@@ -65,6 +65,8 @@ TPictureLoadResult decodeWithQt(QByteArrayView data, const char* format) {
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
+    // Qt's own limit is lower than the program's pixel limit at 32 bits per pixel.
+    reader.setAllocationLimit(int((MaxPicturePixels * 4) >> 20));
     TPictureLoadResult result;
     const int count = reader.imageCount();
     result.Image = reader.read();
