@@ -10,7 +10,11 @@
 #include <QDir>
 #include <QTest>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
 #include <jpeglib.h>
 
 #include <jerror.h>
@@ -26,7 +30,7 @@ private slots:
     void initTestCase();
     void pngMatchesSource_data();
     void pngMatchesSource();
-    void pngInterlaced();
+    void pngHandBuilt();
     void pngErrors_data();
     void pngErrors();
     void jpegScales_data();
@@ -40,6 +44,7 @@ private slots:
     void failuresOfTheFile();
     void animatedCursor();
     void thumbnailScale();
+    void decodesOnManyThreadsAtOnce();
 
 private:
     std::unique_ptr<TestEnvironment> FEnvironment;
@@ -172,8 +177,8 @@ void TstPicturesLoader::pngMatchesSource() {
             QCOMPARE(result.Image.pixel(x, y), expected.pixel(x, y));
 }
 
-// Adam7 interlacing and 2-bit grey, which Qt does not write.
-void TstPicturesLoader::pngInterlaced() {
+// Adam7 interlacing and 2-bit grey, and a palette with transparency, which Qt does not write.
+void TstPicturesLoader::pngHandBuilt() {
     QByteArray rows;
     // Pass by pass for a 2 x 2 picture: pass 1 holds (0,0), pass 6 (1,0), pass 7 row 1.
     rows += QByteArray("\0\xC0", 2); // (0,0) = 3
@@ -185,6 +190,15 @@ void TstPicturesLoader::pngInterlaced() {
     QCOMPARE(result.Image.pixel(1, 0), qRgb(85, 85, 85));
     QCOMPARE(result.Image.pixel(0, 1), qRgb(170, 170, 170));
     QCOMPARE(result.Image.pixel(1, 1), qRgb(85, 85, 85));
+
+    const QByteArray palette = pngChunk("PLTE", QByteArray("\xff\0\0\0\0\xff", 6)) +
+                               pngChunk("tRNS", QByteArray("\x80", 1));
+    const TDecodeResult clear =
+        TPNGDecoder::Decode(png(ihdr(2, 1, 8, 3), palette, QByteArray("\0\0\1", 3)));
+    QVERIFY2(clear.Ok(), qPrintable(clear.Error));
+    QCOMPARE(clear.Image.format(), QImage::Format_ARGB32);
+    QCOMPARE(clear.Image.pixel(0, 0), qRgba(255, 0, 0, 0x80));
+    QCOMPARE(clear.Image.pixel(1, 0), qRgba(0, 0, 255, 0xFF));
 }
 
 void TstPicturesLoader::pngErrors_data() {
@@ -428,6 +442,44 @@ void TstPicturesLoader::thumbnailScale() {
     QCOMPARE(loader.Scale(), 3);
     loader.Reset();
     QCOMPARE(loader.Scale(), 2);
+}
+
+// The decoders share no state: the same files decoded on four threads at once, successes
+// and the libraries' error paths (which unwind by longjmp) mixed, give the same results.
+void TstPicturesLoader::decodesOnManyThreadsAtOnce() {
+    struct TCase {
+        QByteArray Data;
+        QString Extension;
+        TPictureLoadResult Expected;
+    };
+    QList<TCase> cases{
+        {encoded(pattern(64, 48), "png"), QStringLiteral("PNG"), {}},
+        {QByteArray("not a png at all"), QStringLiteral("PNG"), {}},
+        {encoded(pattern(64, 48), "jpg"), QStringLiteral("JPG"), {}},
+        {QByteArray("\xFF\xD8\xFF\xC0 broken", 11), QStringLiteral("JPEG"), {}},
+        {fixture(QStringLiteral("pcx8.pcx")), QStringLiteral("PCX"), {}},
+        {fixture(QStringLiteral("p6max65535.ppm")), QStringLiteral("PPM"), {}},
+        {encoded(pattern(8, 8), "bmp"), QStringLiteral("BMP"), {}},
+    };
+    for (TCase& c : cases)
+        c.Expected = TPictureLoader::Decode(c.Data, c.Extension, 1);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&cases, &mismatches, t] {
+            for (int round = 0; round < 40; ++round) {
+                const TCase& c = cases[(round + t) % cases.size()];
+                const TPictureLoadResult result = TPictureLoader::Decode(c.Data, c.Extension, 1);
+                if (result.Error != c.Expected.Error || result.Image != c.Expected.Image)
+                    ++mismatches;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(mismatches.load(), 0);
+    QVERIFY(cases[0].Expected.Ok() && !cases[1].Expected.Ok());
+    QVERIFY(cases[2].Expected.Ok() && !cases[3].Expected.Ok());
 }
 
 QTEST_GUILESS_MAIN(TstPicturesLoader)
