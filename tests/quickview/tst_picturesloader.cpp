@@ -37,6 +37,7 @@ private slots:
     void jpegScales();
     void jpegColourSpaces();
     void jpegErrors();
+    void jpegFromFiles();
     void qtFormatsByExtensionOnly_data();
     void qtFormatsByExtensionOnly();
     void loadsFiles_data();
@@ -299,6 +300,46 @@ void TstPicturesLoader::jpegErrors() {
     const TDecodeResult cut = TJPEGDecoder::Decode(whole.left(whole.size() * 2 / 3));
     QVERIFY2(cut.Ok(), qPrintable(cut.Error));
     QCOMPARE(cut.Image.size(), QSize(64, 64));
+}
+
+// The loader reads JPEG files in blocks of 64 KiB: a picture larger than several blocks,
+// with a comment that the library skips across a block's end, decodes as from memory; an
+// empty file and a cut one end as they do from memory.
+void TstPicturesLoader::jpegFromFiles() {
+    QImage noisy = pattern(900, 700);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, noisy.pixel(x, y) ^ ((x * 7919 + y * 104729) % 61));
+    // Two comments of 40000 bytes right after the start marker: the second crosses the
+    // first block's end.
+    QByteArray data = encoded(noisy, "jpg", 100);
+    const QByteArray comment = QByteArray("\xFF\xFE\x9C\x42", 4) + QByteArray(40000, 'k');
+    data.insert(2, comment + comment);
+    QVERIFY(data.size() > 4 * 64 * 1024);
+    const QString dir = FDir + QStringLiteral("/jpeg");
+    QVERIFY(QDir().mkpath(dir));
+    const QByteArray host = QFile::encodeName(dir);
+    QVERIFY(writeFile(dir + QStringLiteral("/gross.jpg"), data));
+    QVERIFY(writeFile(dir + QStringLiteral("/leer.jpg"), {}));
+    QVERIFY(writeFile(dir + QStringLiteral("/halb.jpeg"), data.left(data.size() / 2)));
+    for (int scale = 0; scale <= 3; ++scale) {
+        const TPictureLoadResult file =
+            TPictureLoader::Load(host + "/gross.jpg", QStringLiteral("JPG"), scale);
+        QVERIFY2(file.Ok(), qPrintable(file.Error));
+        QCOMPARE(file.Image, TJPEGDecoder::Decode(data, scale).Image);
+    }
+    const TPictureLoadResult empty =
+        TPictureLoader::Load(host + "/leer.jpg", QStringLiteral("JPG"));
+    QCOMPARE(empty.Status, TPictureStatus::BadPicture);
+    QCOMPARE(empty.Error, jpegError(JERR_INPUT_EMPTY));
+    const TPictureLoadResult half =
+        TPictureLoader::Load(host + "/halb.jpeg", QStringLiteral("JPEG"));
+    QVERIFY2(half.Ok(), qPrintable(half.Error));
+    QCOMPARE(half.Image, TJPEGDecoder::Decode(data.left(data.size() / 2)).Image);
+    const TPictureLoadResult missing =
+        TPictureLoader::Load(host + "/fehlt.jpg", QStringLiteral("JPG"));
+    QCOMPARE(missing.Status, TPictureStatus::CannotOpen);
+    QCOMPARE(missing.Error, platform::systemErrorText(platform::ERROR_FILE_NOT_FOUND));
 }
 
 void TstPicturesLoader::qtFormatsByExtensionOnly_data() {

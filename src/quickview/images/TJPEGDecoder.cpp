@@ -1,5 +1,6 @@
 #include "quickview/images/TJPEGDecoder.h"
 
+#include "platform/RandomAccessFile.h"
 #include "quickview/images/PictureLimits.h"
 
 #include <QSize>
@@ -14,6 +15,17 @@
 
 namespace {
 
+constexpr qint64 kBlockSize = 64 * 1024;
+
+// The library's source reading a file block by block (plain data, as below).
+struct TFileSource {
+    jpeg_source_mgr Manager{};
+    const platform::RandomAccessFile* File = nullptr;
+    qint64 Offset = 0; // of the next block
+    JOCTET* Block = nullptr;
+    bool Started = false;
+};
+
 // Plain data only: the functions that may be left by longjmp own nothing with a destructor.
 struct TJpegContext {
     jpeg_decompress_struct Info{};
@@ -23,7 +35,8 @@ struct TJpegContext {
     bool Cmyk = false;
     uchar* Bits = nullptr; // the first row of the target picture
     qsizetype BytesPerLine = 0;
-    JSAMPLE* CmykRow = nullptr; // one row of four-byte CMYK samples
+    JSAMPLE* CmykRow = nullptr;    // one row of four-byte CMYK samples
+    TFileSource* Source = nullptr; // set when reading a file, else the data is in memory
 };
 
 extern "C" void jpegErrorExit(j_common_ptr info) {
@@ -33,6 +46,56 @@ extern "C" void jpegErrorExit(j_common_ptr info) {
 }
 
 extern "C" void jpegSilence(j_common_ptr) {}
+
+extern "C" void sourceStart(j_decompress_ptr) {}
+extern "C" void sourceTerminate(j_decompress_ptr) {}
+
+// The next block; at the end of the file the library gets a made-up end marker and its
+// warning, as its own readers do, so a cut file shows what it holds.
+extern "C" boolean sourceFill(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<TFileSource*>(info->src);
+    const qint64 read =
+        source->File->read(source->Offset, reinterpret_cast<char*>(source->Block), kBlockSize);
+    if (read < 0)
+        ERREXIT(info, JERR_FILE_READ);
+    if (read == 0 && !source->Started)
+        ERREXIT(info, JERR_INPUT_EMPTY);
+    source->Started = true;
+    source->Offset += qMax<qint64>(read, 0);
+    source->Manager.next_input_byte = source->Block;
+    source->Manager.bytes_in_buffer = size_t(read);
+    if (read == 0) {
+        WARNMS(info, JWRN_JPEG_EOF);
+        source->Block[0] = JOCTET(0xFF);
+        source->Block[1] = JOCTET(JPEG_EOI);
+        source->Manager.bytes_in_buffer = 2;
+    }
+    return TRUE;
+}
+
+// Skips within the block, or moves the file offset past it.
+extern "C" void sourceSkip(j_decompress_ptr info, long count) {
+    auto* source = reinterpret_cast<TFileSource*>(info->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= source->Manager.bytes_in_buffer) {
+        source->Manager.next_input_byte += count;
+        source->Manager.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    source->Offset += count - qint64(source->Manager.bytes_in_buffer);
+    source->Manager.bytes_in_buffer = 0;
+}
+
+void attachSource(TJpegContext* context) {
+    TFileSource* source = context->Source;
+    source->Manager.init_source = sourceStart;
+    source->Manager.fill_input_buffer = sourceFill;
+    source->Manager.skip_input_data = sourceSkip;
+    source->Manager.resync_to_restart = jpeg_resync_to_restart;
+    source->Manager.term_source = sourceTerminate;
+    context->Info.src = &source->Manager;
+}
 
 void chooseColorSpace(TJpegContext* context) {
     jpeg_decompress_struct& info = context->Info;
@@ -51,8 +114,11 @@ bool readHeader(TJpegContext* context, QByteArrayView data, int scale) {
     // Progressive pictures keep all their coefficients in memory: a header that asks for
     // more than this ends in the library's error instead of a huge allocation.
     context->Info.mem->max_memory_to_use = 512L * 1024 * 1024;
-    jpeg_mem_src(&context->Info, reinterpret_cast<const unsigned char*>(data.data()),
-                 static_cast<unsigned long>(data.size()));
+    if (context->Source)
+        attachSource(context);
+    else
+        jpeg_mem_src(&context->Info, reinterpret_cast<const unsigned char*>(data.data()),
+                     static_cast<unsigned long>(data.size()));
     jpeg_read_header(&context->Info, TRUE);
     if (!PictureSizeAllowed(context->Info.image_width, context->Info.image_height)) {
         context->Code = JERR_IMAGE_TOO_BIG;
@@ -127,8 +193,11 @@ QSize TJPEGDecoder::ScaledSize(QSize size, int scale) {
                  (size.height() + denominator - 1) / denominator);
 }
 
-TDecodeResult TJPEGDecoder::Decode(QByteArrayView data, int scale) {
+namespace {
+
+TDecodeResult decodeWith(QByteArrayView data, TFileSource* source, int scale) {
     TJpegContext context;
+    context.Source = source;
     context.Info.err = jpeg_std_error(&context.Errors);
     context.Errors.error_exit = jpegErrorExit;
     context.Errors.output_message = jpegSilence;
@@ -138,4 +207,18 @@ TDecodeResult TJPEGDecoder::Decode(QByteArrayView data, int scale) {
     TDecodeResult result = decode(context, data, qBound(0, scale, 3));
     jpeg_destroy_decompress(&context.Info);
     return result;
+}
+
+} // namespace
+
+TDecodeResult TJPEGDecoder::Decode(QByteArrayView data, int scale) {
+    return decodeWith(data, nullptr, scale);
+}
+
+TDecodeResult TJPEGDecoder::Decode(const platform::RandomAccessFile& file, int scale) {
+    std::vector<JOCTET> block(kBlockSize);
+    TFileSource source;
+    source.File = &file;
+    source.Block = block.data();
+    return decodeWith(QByteArrayView(), &source, scale);
 }

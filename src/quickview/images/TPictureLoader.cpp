@@ -135,6 +135,15 @@ bool readFile(const QByteArray& hostPath, QByteArray& data, int& error) {
     return true;
 }
 
+// JPEG files are read block by block as the library asks: thumbnails of large photos then
+// never hold (and never touch the fresh memory for) the whole file.
+TPictureLoadResult loadJpeg(const QByteArray& hostPath, int scale) {
+    platform::RandomAccessFile file;
+    if (!file.open(hostPath))
+        return cannotOpen(file.error());
+    return fromDecode(TJPEGDecoder::Decode(file, scale));
+}
+
 } // namespace
 
 bool TPictureLoader::Knows(const QString& extension) {
@@ -169,6 +178,8 @@ TPictureLoadResult TPictureLoader::Load(const QByteArray& hostPath, const QStrin
                                         int jpegScale) {
     if (!Knows(extension))
         return unknownFormat();
+    if (formatFor(extension)->Decoder == TDecoder::Jpeg)
+        return loadJpeg(hostPath, jpegScale);
     QByteArray data;
     int error = 0;
     if (!readFile(hostPath, data, error))
