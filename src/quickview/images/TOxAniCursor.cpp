@@ -62,8 +62,10 @@ bool TOxAniCursor::ParseChunk(const char* id, qsizetype pos, qint64 size) {
         return ReadHeader(pos, size);
     if (std::memcmp(id, "rate", 4) == 0)
         return ReadList(FRates, pos, size);
-    if (std::memcmp(id, "seq ", 4) == 0)
-        return (FHasSequence = true, ReadList(FSequence, pos, size));
+    if (std::memcmp(id, "seq ", 4) == 0) {
+        FHasSequence = true;
+        return ReadList(FSequence, pos, size);
+    }
     if (std::memcmp(id, "LIST", 4) == 0)
         return FHeaderSeen ? ReadFrames(pos, size) : ReadInfo(pos, size);
     return true;

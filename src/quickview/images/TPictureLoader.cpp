@@ -123,14 +123,19 @@ TPictureLoadResult cannotOpen(int error) {
 // The whole file; false with error set (an errno value) when it cannot be read.
 bool readFile(const QByteArray& hostPath, QByteArray& data, int& error) {
     platform::RandomAccessFile file;
+    error = 0;
     if (!file.open(hostPath))
-        return (error = file.error()), false;
-    if (file.size() > kMaxFileSize)
-        return (error = EFBIG), false;
+        error = file.error();
+    else if (file.size() > kMaxFileSize)
+        error = EFBIG;
+    if (error != 0)
+        return false;
     data.resize(file.size());
     const qint64 read = file.read(0, data.data(), data.size());
-    if (read < 0)
-        return (error = file.error()), false;
+    if (read < 0) {
+        error = file.error();
+        return false;
+    }
     data.truncate(read);
     return true;
 }
