@@ -663,6 +663,17 @@ const TFileRec& TDirView::ItemDetails(int index) {
     return rec;
 }
 
+void TDirView::SetItemIcon(int index, qint32 iconIndex) {
+    if (index < 0 || index >= Count())
+        return;
+    TFileRec& rec = FItems[size_t(index)];
+    rec.IconPending = false;
+    if (iconIndex < 0 || iconIndex == rec.IconIndex)
+        return;
+    rec.IconIndex = iconIndex;
+    emit ItemsChanged(index, index);
+}
+
 void TDirView::RenameItem(int index, const QString& newName) {
     TFileRec& rec = FItems[size_t(index)];
     rec.Name = newName;

@@ -120,6 +120,9 @@ public:
     const TFileRec& Item(int index) const { return FItems[size_t(index)]; }
     // The record at index with its type name and icon resolved.
     const TFileRec& ItemDetails(int index);
+    // The icon loader resolved the item's icon (an index into the process-wide icon list; -1
+    // keeps the one it has). Fires ItemsChanged for the item when the icon changed.
+    void SetItemIcon(int index, qint32 iconIndex);
     // After a rename on disk: the item takes the new name (stored form), its display name
     // and extension; type name and icon are resolved again, and the list sorts again, so
     // the item moves to its place (OrderChanged keeps selection and focus on it).

@@ -59,6 +59,23 @@ int writeFileAtomically(const QByteArray& path, const QByteArray& bytes) {
     return error;
 }
 
+int writeCacheFile(const QByteArray& hostPath, const QByteArray& bytes) {
+    if (hostPath.isEmpty())
+        return ENOENT;
+    QByteArray sibling;
+    const int fd = createSibling(hostPath, 0600, &sibling);
+    if (fd < 0)
+        return errno;
+    int error = writeAll(fd, bytes);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(sibling.constData(), hostPath.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(sibling.constData());
+    return error;
+}
+
 int writeAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();

@@ -13,6 +13,12 @@ namespace platform {
 // the old file is untouched).
 int writeFileAtomically(const QByteArray& hostPath, const QByteArray& bytes);
 
+// Puts a cache file (a thumbnail) in place for the user alone: the bytes go to a new sibling
+// created exclusively with mode 0600, never through a link, and the sibling is renamed over
+// hostPath, so a reader sees the old file or the whole new one. Nothing is synced: a cache
+// entry lost in a crash is simply made again. Returns 0 or the errno value of the failed step.
+int writeCacheFile(const QByteArray& hostPath, const QByteArray& bytes);
+
 // Writes all of bytes to the open descriptor fd, going on after interruptions and short
 // writes. Returns 0, or the errno value of the write that failed (EIO when a write wrote
 // nothing).

@@ -2,6 +2,8 @@
 
 #include "platform/Automation.h"
 
+#include <QFile>
+#include <QProcess>
 #include <QUrl>
 
 #include <algorithm>
@@ -253,6 +255,47 @@ quint32 startProgram(const QList<QByteArray>& argv, const QByteArray& workingDir
         return launchErrorCode(err);
     automation::logRun(args);
     return LaunchSucceeded;
+}
+
+quint32 runAndWait(const QList<QByteArray>& argv, const QByteArray& workingDirectory, int timeoutMs,
+                   int* exitCode) {
+    if (exitCode)
+        *exitCode = -1;
+    if (argv.isEmpty() || argv.first().isEmpty())
+        return LaunchFileNotFound;
+    if (!workingDirectory.isEmpty() && !isDirectory(workingDirectory))
+        return LaunchPathNotFound;
+    const QByteArray program = findProgram(argv.first());
+    if (program.isEmpty())
+        return LaunchFileNotFound;
+    if (const quint32 check = checkProgram(program); !launchSucceeded(check))
+        return check;
+    QStringList arguments;
+    for (qsizetype i = 1; i < argv.size(); ++i)
+        arguments << QFile::decodeName(argv[i]);
+    QProcess process;
+    process.setProgram(QFile::decodeName(program));
+    process.setArguments(arguments);
+    process.setWorkingDirectory(QFile::decodeName(workingDirectory));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(timeoutMs))
+        return LaunchAccessDenied;
+    QList<QByteArray> logged = argv;
+    logged.first() = program;
+    automation::logRun(logged);
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return LaunchAccessDenied;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return LaunchAccessDenied;
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return process.exitCode() == 0 ? quint32(LaunchSucceeded) : quint32(LaunchAccessDenied);
 }
 
 quint32 openFile(const QByteArray& hostPath, const QByteArray& workingDirectory) {

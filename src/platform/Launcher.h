@@ -79,6 +79,15 @@ quint32 openUrl(const QByteArray& url);
 quint32 runCommandLine(const QByteArray& commandLine, const QByteArray& workingDirectory,
                        bool inConsole = false);
 
+// Runs a helper program the user configured (a picture converter) and waits for it: argv[0]
+// is a path or a name looked up in $PATH, the arguments are handed over as they are, the
+// working directory is workingDirectory, nothing is read from or written to its standard
+// channels. A program still running after timeoutMs is ended. Safe on any thread. Returns
+// LaunchSucceeded when it ran and exited with 0; exitCode (when given) receives its code, or
+// -1 when it did not exit normally.
+quint32 runAndWait(const QList<QByteArray>& argv, const QByteArray& workingDirectory, int timeoutMs,
+                   int* exitCode = nullptr);
+
 // Opens a terminal emulator in a directory.
 quint32 openConsole(const QByteArray& workingDirectory);
 

@@ -156,7 +156,8 @@ void TNVWMain::CreateControls() {
     FRightPanel->setObjectName(QStringLiteral("PanelRight"));
     LV1View = CreateFileWindow(LV1, QStringLiteral("Dateifenster 1"));
     LV2View = CreateFileWindow(LV2, QStringLiteral("Dateifenster 2"));
-    FRightPanel->addWidget(CreateFileWindowPanel(LV1, LV1View, 1));
+    FPanelRight1 = CreateFileWindowPanel(LV1, LV1View, 1);
+    FRightPanel->addWidget(FPanelRight1);
     FPanelRight2 = CreateFileWindowPanel(LV2, LV2View, 2);
     FRightPanel->addWidget(FPanelRight2);
     CreateTree();
@@ -818,8 +819,10 @@ void TNVWMain::SetActiveList(TDirView* list) {
     FActiveList->SetTreeLink(nullptr);
     FActiveList = list;
     FActiveList->SetTreeLink(TreeView1);
-    if (FQuickViewCommands->IsOn())
+    if (FQuickViewCommands->IsOn()) {
+        PlaceQuickView();
         FQuickViewCommands->RequestRefresh();
+    }
     // The tree follows the list when it holds its directory; otherwise the list goes to the
     // tree's directory.
     if (TreeView1->Model()->FindLoadedNode(list->Path()))

@@ -217,6 +217,9 @@ private:
     void CreateQuickViewCommands();
     // Shows or hides the panel below the file windows.
     void ShowQuickView(bool on);
+    // Puts the quick view's panel below the panes or, with FileDisplayPos 1 and two file
+    // windows, in place of the inactive file window.
+    void PlaceQuickView();
     void CollectQuickViewSettings(TOptions& o) const;
 
     // ---- Keys the window looks at first (TNVWMainKeys.cpp) ----
@@ -306,6 +309,7 @@ private:
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;
+    QWidget* FPanelRight1 = nullptr;
     QWidget* FPanelRight2 = nullptr;
     QLabel* FStatusPanels[3] = {};
     QTimer* FUpdateTimer = nullptr;

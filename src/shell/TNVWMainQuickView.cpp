@@ -11,6 +11,7 @@
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
 
+#include <QBoxLayout>
 #include <QSplitter>
 
 QWidget* TNVWMain::CreateQuickViewArea(QWidget* panes) {
@@ -59,23 +60,50 @@ void TNVWMain::CreateQuickViewCommands() {
     AddApplyStep([this](const TOptions& o) {
         FQuickViewCommands->ApplyOptions(o);
         FTextCommands->ApplyOptions(o);
+        PlaceQuickView();
     });
 }
 
 void TNVWMain::ShowQuickView(bool on) {
-    FQuickViewPanel->setVisible(on);
+    PlaceQuickView();
     if (on) {
+        if (QAbstractItemView* view = ViewOf(FActiveList)->ItemView())
+            view->scrollTo(view->currentIndex());
+    }
+}
+
+void TNVWMain::PlaceQuickView() {
+    const bool on = FQuickViewCommands->IsOn();
+    QWidget* host = nullptr;
+    if (on && Options().FileDisplayPos == 1 && SecondFileWinShown())
+        host = FActiveList == LV1 ? FPanelRight2 : FPanelRight1;
+    // The file window in whose place the viewers stand gives way with its bar.
+    for (QWidget* panel : {FPanelRight1, FPanelRight2}) {
+        for (QWidget* child : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child != FQuickViewPanel)
+                child->setVisible(panel != host);
+    }
+    if (host) {
+        if (FQuickViewPanel->parentWidget() != host)
+            static_cast<QBoxLayout*>(host->layout())->addWidget(FQuickViewPanel, 1);
+        FQuickViewPanel->show();
+        return;
+    }
+    const bool wasInWindow = FQuickViewPanel->parentWidget() != FBottomSplitter;
+    if (wasInWindow)
+        FBottomSplitter->addWidget(FQuickViewPanel);
+    const bool shown = FQuickViewPanel->isVisible() && !wasInWindow;
+    FQuickViewPanel->setVisible(on);
+    if (on && !shown) {
         const int height = qMax(Options().HSplitter, 60);
         const int total = FBottomSplitter->height();
         FBottomSplitter->setSizes({qMax(total - height, 100), height});
-        if (QAbstractItemView* view = ViewOf(FActiveList)->ItemView())
-            view->scrollTo(view->currentIndex());
     }
 }
 
 void TNVWMain::CollectQuickViewSettings(TOptions& o) const {
     FQuickViewCommands->CollectOptions(o);
     FTextCommands->CollectOptions(o);
-    if (FQuickViewPanel->isVisible())
+    if (FQuickViewPanel->isVisible() && FQuickViewPanel->parentWidget() == FBottomSplitter)
         o.HSplitter = FQuickViewPanel->height();
 }

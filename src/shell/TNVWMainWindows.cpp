@@ -180,6 +180,7 @@ void TNVWMain::ShowSecondFileWin(bool show) {
         Options().Lists[1].StartDir = remembered;
         FPanelRight2->setVisible(false);
     }
+    PlaceQuickView();
     if (hadFocus)
         hadFocus->setFocus(Qt::OtherFocusReason);
     ShowActiveWindow();

@@ -7,6 +7,7 @@
 #include "shell/TActionRegistry.h"
 #include "shell/TNVWMain.h"
 #include "shell/TQuickViewCommands.h"
+#include "shell/settings/TOptions.h"
 #include "support/DriveFixture.h"
 #include "support/MainWindowSession.h"
 
@@ -27,7 +28,7 @@ class TestQuickView : public QObject {
     std::unique_ptr<DriveFixture> fx;
     std::unique_ptr<TNVWMain> window;
 
-    void start() {
+    void start(const QStringList& arguments = {QStringLiteral("C:\\T")}) {
         fx = std::make_unique<DriveFixture>("[C]\nPath=c\nType=fixed\n");
         fx->makeFile(QStringLiteral("c/T/a.txt"), "alpha\r\nbeta\r\n");
         fx->makeFile(QStringLiteral("c/T/b.dat"), QByteArray("\x01\x02\x00\x03xyz", 7));
@@ -37,7 +38,7 @@ class TestQuickView : public QObject {
         fx->makeFile(QString::fromUtf8("c/T/a?b \xF0\x9F\x98\x80.txt"), "emoji");
         prepareSession(*fx);
         fx->makeFile(QStringLiteral("program/EXCLUDE.TXT"), "geheim.TXT\n");
-        window = startMainWindow(*fx, {QStringLiteral("C:\\T")});
+        window = startMainWindow(*fx, arguments);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         TDirView* list = window->LV1;
@@ -76,6 +77,7 @@ class TestQuickView : public QObject {
 
 private slots:
     void cleanup() {
+        Options().FileDisplayPos = 0;
         if (window) {
             window.reset();
             endSession();
@@ -130,6 +132,27 @@ private slots:
         run("ViewFile");
         QVERIFY(!panel()->isVisible());
         QVERIFY(shownPath().isEmpty());
+    }
+
+    // With FileDisplayPos 1 and two file windows the viewers stand in place of the inactive
+    // window, which comes back when the quick view goes off; with one window they stay below.
+    void standsInPlaceOfTheInactiveWindow() {
+        Options().SecondFileWin = true;
+        Options().FileDisplayPos = 1;
+        start({QStringLiteral("/N"), QStringLiteral("C:\\T"), QStringLiteral("C:\\T")});
+        focusItem(QStringLiteral("a.txt"));
+        run("ViewFile");
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\a.txt"));
+        QWidget* second = window->findChild<QWidget*>(QStringLiteral("PanelRight2"));
+        QVERIFY(second && second->isVisible());
+        QCOMPARE(panel()->parentWidget(), second);
+        QVERIFY(panel()->isVisible());
+        QVERIFY(!window->LV2View->isVisible());
+        QVERIFY(window->LV1View->isVisible());
+        run("ViewFile");
+        QVERIFY(!panel()->isVisible());
+        QVERIFY(window->LV2View->isVisible());
+        QCOMPARE(panel()->parentWidget()->objectName(), QStringLiteral("SplitterBottom"));
     }
 
     // An excluded file is never opened; freezing keeps what is shown while the focus moves.

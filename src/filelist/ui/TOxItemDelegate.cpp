@@ -65,13 +65,20 @@ void TOxItemDelegate::initStyleOption(QStyleOptionViewItem* option,
     QStyledItemDelegate::initStyleOption(option, index);
     if (index.column() == 0) {
         QIcon icon;
+        bool ok = false;
+        int iconIndex = index.data(TDirViewModel::IconIndexRole).toInt(&ok);
+        if (!ok)
+            iconIndex = -1;
         if (FPresentation.ViewStyle == vsxThumb) {
-            icon = QIcon(EmptyThumbFrame(FPresentation.ThumbSize));
-        } else {
-            bool ok = false;
-            const int iconIndex = index.data(TDirViewModel::IconIndexRole).toInt(&ok);
-            if (ok && iconIndex >= 0)
-                icon = platform::IconList::instance().icon(iconIndex);
+            QPixmap thumb = ThumbnailOf ? ThumbnailOf(index.row()) : QPixmap();
+            if (thumb.isNull()) {
+                if (index.data(TDirViewModel::IsParentEntryRole).toBool())
+                    iconIndex = platform::IconFolderOpen;
+                thumb = IconThumbFrame(FPresentation.ThumbSize, iconIndex);
+            }
+            icon = QIcon(thumb);
+        } else if (iconIndex >= 0) {
+            icon = platform::IconList::instance().icon(iconIndex);
         }
         if (!icon.isNull() && IsCut(index))
             icon = platform::ghostedIcon(icon);
@@ -145,6 +152,26 @@ void TOxItemDelegate::DrawParentArrow(QPainter* painter, const QRect& box, int s
     painter->setBrush(green);
     painter->drawPolygon(head);
     painter->restore();
+}
+
+QPixmap TOxItemDelegate::IconThumbFrame(const QSize& size, int iconIndex) {
+    static QHash<QPair<quint64, int>, QPixmap> frames;
+    const quint64 sizeKey = (quint64(quint32(size.width())) << 32) | quint32(size.height());
+    const auto key = qMakePair(sizeKey, iconIndex);
+    auto it = frames.find(key);
+    if (it != frames.end())
+        return *it;
+    QPixmap frame = EmptyThumbFrame(size);
+    const QIcon icon = platform::IconList::instance().icon(iconIndex);
+    if (!icon.isNull()) {
+        QPainter painter(&frame);
+        const QPixmap picture = icon.pixmap(32, 32);
+        QRect target(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+        target.moveCenter(frame.rect().center());
+        painter.drawPixmap(target, picture);
+    }
+    frames.insert(key, frame);
+    return frame;
 }
 
 QPixmap TOxItemDelegate::EmptyThumbFrame(const QSize& size) {

@@ -54,6 +54,9 @@ public:
     std::function<void(int row, const QString& text)> Commit;
     // When set, the next editor starts with this text instead of the model's.
     std::function<QString()> TakeReopenText;
+    // In the thumbnail style: the thumbnail made for a row, or a null pixmap while there is
+    // none (the item then shows its icon in an empty frame).
+    std::function<QPixmap(int row)> ThumbnailOf;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
@@ -76,6 +79,8 @@ public:
     static void DrawParentArrow(QPainter* painter, const QRect& icon, int size);
     // The thumbnail shown until a picture is loaded: button face with a raised border.
     static QPixmap EmptyThumbFrame(const QSize& size);
+    // The thumbnail of an item without a picture: its icon (32 pixels) in the empty frame.
+    static QPixmap IconThumbFrame(const QSize& size, int iconIndex);
     // Whether the item is one the clipboard holds as cut (TCutMarks): its icon is ghosted.
     static bool IsCut(const QModelIndex& index);
 

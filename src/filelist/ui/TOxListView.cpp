@@ -3,6 +3,7 @@
 #include "filelist/TDirView.h"
 #include "filelist/TDirViewModel.h"
 #include "filelist/ui/TListFileOperator.h"
+#include "filelist/ui/TListIconLoader.h"
 #include "filelist/ui/TOxHeaderView.h"
 #include "filelist/ui/TOxIconView.h"
 #include "fileops/TCutMarks.h"
@@ -73,6 +74,7 @@ TOxListView::TOxListView(QWidget* parent) : QTreeView(parent) {
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
     CreateIconView();
+    FIconLoader = new TListIconLoader(*this);
     connect(FHeader, &QHeaderView::sectionClicked, this, &TOxListView::HeaderClicked);
     connect(FHeader, &QHeaderView::sectionResized, this, &TOxListView::SectionResized);
     connect(FHeader, &QHeaderView::sectionMoved, this, &TOxListView::SectionMoved);
@@ -125,6 +127,9 @@ void TOxListView::ConnectDelegate(TOxItemDelegate* delegate) {
             FTypedName = text;
     };
     delegate->TakeReopenText = [this] { return std::exchange(FReopenText, QString()); };
+    delegate->ThumbnailOf = [this](int row) {
+        return FIconLoader ? FIconLoader->Thumbnail(row) : QPixmap();
+    };
     // Connected after the view's own slot, so the editor is gone when this runs.
     connect(delegate, &QAbstractItemDelegate::closeEditor, this, &TOxListView::EditorClosed);
 }
@@ -139,6 +144,8 @@ void TOxListView::SetDirView(TDirView* view) {
     FModel = view ? new TDirViewModel(view, this) : nullptr;
     setModel(FModel);
     delete old;
+    if (FIconLoader)
+        FIconLoader->Attach(view);
     if (!view)
         return;
     UseDefaultColumnWidths();
@@ -343,6 +350,8 @@ void TOxListView::SectionMoved() {
 
 void TOxListView::resizeEvent(QResizeEvent* event) {
     QTreeView::resizeEvent(event);
+    if (FIconLoader)
+        FIconLoader->Schedule();
     if (!FIconView->isHidden())
         FIconView->setGeometry(rect());
     FitNameColumn();
@@ -352,8 +361,11 @@ void TOxListView::resizeEvent(QResizeEvent* event) {
 // which is hidden in the icon styles): the icon view follows here.
 bool TOxListView::event(QEvent* event) {
     const bool result = QTreeView::event(event);
-    if (event->type() == QEvent::Resize && !FIconView->isHidden())
+    if (event->type() == QEvent::Resize && !FIconView->isHidden()) {
         FIconView->setGeometry(rect());
+        if (FIconLoader)
+            FIconLoader->Schedule();
+    }
     return result;
 }
 

@@ -17,6 +17,7 @@ class TFileOperator;
 class TListFileOperator;
 class TOxHeaderView;
 class TOxIconView;
+class TListIconLoader;
 
 // The list of a file window (and the base of the archive list): shows a model of five
 // columns in the report style (this QTreeView) or, in the icon, small-icon, list and
@@ -91,6 +92,8 @@ public:
     TOxIconView* IconView() const { return FIconView; }
 
     const TListPresentation& Presentation() const { return FPresentation; }
+    // The background work that brings the items' type icons and thumbnails.
+    TListIconLoader* IconLoader() const { return FIconLoader; }
     // The thumbnails' size (96 x 72) and the room beside and below each (ThumbSpaceWidth 20,
     // ThumbSpaceHeight); a room that is not positive is the large icons' spacing less 32.
     void SetThumbnailSize(const QSize& size, const QSize& space);
@@ -252,6 +255,7 @@ private:
     TOxIconView* FIconView = nullptr;
     TOxItemDelegate* FReportDelegate = nullptr;
     TOxItemDelegate* FIconDelegate = nullptr;
+    TListIconLoader* FIconLoader = nullptr;
     TFileOperator* FOperator = nullptr;
     TListFileOperator* FFileOps = nullptr;
     std::function<bool()> FEditGate;

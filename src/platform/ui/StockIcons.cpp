@@ -247,6 +247,24 @@ int IconList::add(const QIcon& icon) {
     return int(FIcons.size()) - 1;
 }
 
+int IconList::themeIconIndex(const QStringList& names) {
+    for (const QString& name : names) {
+        if (name.isEmpty())
+            continue;
+        const auto known = FThemeIndexes.constFind(name);
+        if (known != FThemeIndexes.constEnd()) {
+            if (*known >= 0)
+                return *known;
+            continue;
+        }
+        const int index = QIcon::hasThemeIcon(name) ? add(QIcon::fromTheme(name)) : -1;
+        FThemeIndexes.insert(name, index);
+        if (index >= 0)
+            return index;
+    }
+    return -1;
+}
+
 QIcon ghostedIcon(const QIcon& icon) {
     static QHash<qint64, QIcon> made;
     if (icon.isNull())

@@ -2,9 +2,11 @@
 
 #include "platform/StockIconIndex.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPixmap>
+#include <QStringList>
 
 namespace platform {
 
@@ -22,10 +24,14 @@ public:
     // Appends an icon and returns its index (StockIconCount or more); never reuses one.
     int add(const QIcon& icon);
     int count() const { return int(FIcons.size()); }
+    // The index of the first of the theme's icons of these names, added once per name; -1
+    // when the theme has none of them.
+    int themeIconIndex(const QStringList& names);
 
 private:
     IconList();
     QList<QIcon> FIcons;
+    QHash<QString, int> FThemeIndexes;
 };
 
 // The built-in drawing of a stock icon at size x size pixels (16 and 32 are drawn for the
