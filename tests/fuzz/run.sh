@@ -8,7 +8,7 @@ cd "$(dirname "$0")/../.."
 seconds=${1:-300}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(namemapping inifile drivemap masks)
+[ ${#targets[@]} -eq 0 ] && targets=(namemapping inifile drivemap masks pcx tga pnm ani iconframe)
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is not installed: the fuzz targets are not built (corpus replay runs in CTest)."
   exit 0

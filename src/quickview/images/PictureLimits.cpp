@@ -1,1 +1,0 @@
-#include "quickview/images/PictureLimits.h"

@@ -1,0 +1,14 @@
+// The PPM decoder on any bytes: a picture within the limit or its format's error.
+#include "FuzzPicture.h"
+#include "quickview/images/TPPMBitmap.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const TDecodeResult result =
+        TPPMBitmap::Decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    checkDecode(result, QStringLiteral("Ungültiges Grafikformat (PPM)"));
+    return 0;
+}
