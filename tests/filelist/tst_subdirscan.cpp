@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSemaphore>
 
+#include <fcntl.h>
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -136,6 +137,43 @@ private slots:
         QCOMPARE(FView->SelectedSize(), total);
         checkInvariants(*FView);
         QCOMPARE(FView->CellText(FView->IndexOf("D9"), scSize), QStringLiteral("10.003"));
+    }
+
+    // Each folder is found again by its name in the list, whatever the name holds.
+    void hostileNamesGetTheirSizes() {
+        const QList<QByteArray> names{"a?b",
+                                      "...",
+                                      "a.",
+                                      "\xF0\x9F\x98\x80",
+                                      "line\nfeed",
+                                      "\xff\xfe bytes",
+                                      "\xEF\xBB\xBF"
+                                      "bom",
+                                      "trail "};
+        const QByteArray root = FDrives->hostPath("c/HOSTILE");
+        QVERIFY(QDir().mkpath(QFile::decodeName(root)));
+        QList<qint64> expected;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QByteArray dir = root + '/' + names[i];
+            QCOMPARE(::mkdir(dir.constData(), 0755), 0);
+            // Through POSIX: a name that is no UTF-8 does not survive a QString.
+            const int fd = ::open((dir + "/f").constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            const int truncated = ::ftruncate(fd, 100 + i);
+            ::close(fd);
+            QCOMPARE(truncated, 0);
+            expected << 100 + i;
+        }
+        QVERIFY(load("C:\\HOSTILE"));
+        QTRY_COMPARE(FView->ScannerCount(), 0);
+        QList<qint64> sizes;
+        for (int i = 0; i < FView->Count(); ++i) {
+            if (!FView->Item(i).IsParentEntry)
+                sizes << FView->Item(i).Size;
+        }
+        std::sort(sizes.begin(), sizes.end());
+        QCOMPARE(sizes, expected);
+        checkInvariants(*FView);
     }
 
     void atMostMaxAtOnceAndOneSortAfterTheLast() {
