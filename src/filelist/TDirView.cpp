@@ -4,6 +4,7 @@
 #include "filelist/TDirTreeLink.h"
 #include "filelist/TDirUpdater.h"
 #include "filelist/TDirWatch.h"
+#include "filelist/TSubDirScanner.h"
 #include "filelist/TVirtualNode.h"
 #include "platform/DriveMap.h"
 #include "platform/ENorvaneError.h"
@@ -115,6 +116,7 @@ TDirView::TDirView(QObject* parent)
 }
 
 TDirView::~TDirView() {
+    StopScanners();
     StopWatch();
 }
 
@@ -460,6 +462,8 @@ void TDirView::FinishLoad(bool sorted) {
         emit OnDirUpdated();
     emit OnLoaded();
     StartWatch();
+    if (!FLoading)
+        StartScanners();
 }
 
 void TDirView::RestoreState() {
@@ -600,6 +604,8 @@ bool TDirView::WithCompressionFilter() const {
 // ---- Items ----
 
 void TDirView::ClearItems() {
+    StopScanners();
+    FScannersPending = false;
     ++FItemsVersion;
     FFocusHint = -1;
     emit ItemsAboutToBeReset();
@@ -943,6 +949,17 @@ void TDirView::SetShowMaskInHeader(bool value) {
 }
 
 void TDirView::SetShowSubDirSize(bool value) {
+    if (value == FShowSubDirSize)
+        return;
     FShowSubDirSize = value;
+    if (value) {
+        NotifyCellsChanged();
+        StartScanners();
+        return;
+    }
+    StopScanners();
+    FScannersPending = false;
+    ForgetSubDirSizes();
     NotifyCellsChanged();
+    emit OnDirUpdated();
 }

@@ -25,6 +25,7 @@ class TDirLoader;
 class TDirTreeLink;
 class TDirUpdater;
 class TDirWatch;
+class TSubDirScanner;
 class TVirtualNode;
 struct TLoadResult;
 struct TLoadRequest;
@@ -250,9 +251,36 @@ public:
     void SetDateTimeDisplay(TDateTimeDisplay value);
     bool ShowMaskInHeader() const { return FShowMaskInHeader; }
     void SetShowMaskInHeader(bool value);
-    // Directories show their size once it is known.
+    // Directories show their size once it is known. On: the scanners start. Off: the
+    // scanners stop, every directory's size is unknown again (the totals lose it) and
+    // OnDirUpdated fires.
     bool ShowSubDirSize() const { return FShowSubDirSize; }
     void SetShowSubDirSize(bool value);
+
+    // ---- Folder sizes ----
+
+    // At most this many directories are counted at once (3; at least 1).
+    int MaxSubDirScanner() const { return FMaxSubDirScanner; }
+    void SetMaxSubDirScanner(int value);
+    // Off (the default): a start of the scanners only marks them as pending and fires
+    // ScannersRequested; the owner calls StartPendingScanners when its event loop is idle.
+    bool AutoStartThreads() const { return FAutoStartThreads; }
+    void SetAutoStartThreads(bool value) { FAutoStartThreads = value; }
+    // With a valid path of the disk, ShowDirectories and ShowSubDirSize on and no load
+    // running: stops the running scanners and counts, in the background, every directory
+    // item whose size is not known (not the parent entry). Each size found is set like
+    // SetItemSize (totals, selected size, OnFileSizeChanged); a directory that cannot be
+    // read gets 0, one whose listing fails partway stays unknown. When the last scanner has
+    // ended and the list is sorted by size, it sorts once more. Every load stops them; so
+    // does leaving the folder. Called by the list at the end of each load.
+    void StartScanners();
+    // The start the owner runs at idle time: starts the scanners when they are pending.
+    void StartPendingScanners();
+    // Terminates every scanner; their results never reach the list. Never waits.
+    void StopScanners();
+    bool ScannersPending() const { return FScannersPending; }
+    // Scanners running or waiting for a place.
+    int ScannerCount() const { return int(FScanners.size()); }
 
 public slots:
     // The monitor saw a change in the directory: marks an update as pending and (re)starts
@@ -280,6 +308,9 @@ signals:
     // The selection changed; SelectedSize and SelCount are current.
     void OnSelectItemNew();
     void OnFileSizeChanged(int index);
+    // Scanners are pending (AutoStartThreads is off): the owner calls StartPendingScanners
+    // at idle time.
+    void ScannersRequested();
 
     // For the presentation adapter: the changes of the item list, in batches.
     void ItemsAboutToBeReset();
@@ -345,6 +376,12 @@ private:
     void ApplyOrder(const std::vector<quint32>& order);
     void NotifyCellsChanged();
     QString SizeText(const TFileRec& rec) const;
+    bool ScanningAllowed() const;
+    void RequestScanners(bool restart);
+    void CreateScanners();
+    void StartWaitingScanners();
+    void ScannerEnded(TSubDirScanner* scanner, std::optional<quint64> bytes);
+    void ForgetSubDirSizes();
     QString TypeText(int index);
 
     std::vector<TFileRec> FItems;
@@ -415,4 +452,10 @@ private:
     quint64 FGeneration = 0;
     std::unique_ptr<TDirLoader> FLoader;
     std::vector<std::pair<quint64, std::unique_ptr<TDirLoader>>> FStopped;
+
+    // The folder-size scanners, running or waiting, in creation order.
+    std::vector<std::unique_ptr<TSubDirScanner>> FScanners;
+    bool FScannersPending = false;
+    int FMaxSubDirScanner = 3;
+    bool FAutoStartThreads = false;
 };

@@ -69,6 +69,7 @@ int TDirView::AddEntries(const QStringList& names) {
             Sort();
     }
     emit OnDirUpdated();
+    RequestScanners(false);
     return count;
 }
 

@@ -93,6 +93,8 @@ void TDirView::ApplyDifference(TUpdateResult& result) {
         return;
     FocusTopWhenNone();
     emit OnDirUpdated();
+    // New folders get their size too; the scanners that run keep running.
+    RequestScanners(false);
 }
 
 // A sorted list takes a few new items each at its place, and keeps its order when the

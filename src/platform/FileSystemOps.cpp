@@ -951,4 +951,8 @@ void setFaultInjector(FaultInjector injector) {
     gInjectorSet.store(set, std::memory_order_release);
 }
 
+int injectedFault(FaultPoint point, const QByteArray& path) {
+    return inject(point, path);
+}
+
 } // namespace platform::fsops

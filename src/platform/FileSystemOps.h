@@ -185,13 +185,15 @@ QByteArray mountRootOf(const QByteArray& path);
 
 // Points where an installed injector is asked before the operation goes on.
 enum class FaultPoint {
-    OpenSource, // copyFile is about to open its source
-    ReadData,   // copyFile is about to copy the next chunk of data
-    Flush,      // a replacement's data is about to be flushed to its device (fdatasync)
-    Replace,    // an entry (path) is about to be checked and replaced
-    Remove,     // removeTree or removeEntry is about to check and remove an entry
-    Rename,     // renameNoReplace is about to call renameat2: an error returned stands
-                // for the kernel's answer, so a test can force the fallbacks
+    OpenSource,    // copyFile is about to open its source
+    ReadData,      // copyFile is about to copy the next chunk of data
+    Flush,         // a replacement's data is about to be flushed to its device (fdatasync)
+    Replace,       // an entry (path) is about to be checked and replaced
+    Remove,        // removeTree or removeEntry is about to check and remove an entry
+    Rename,        // renameNoReplace is about to call renameat2: an error returned stands
+                   // for the kernel's answer, so a test can force the fallbacks
+    ReadDirectory, // a tree count opened a folder (path) and is about to read its entries:
+                   // an error returned stands for a read that fails partway
 };
 // Returns 0 to let the operation go on, or an errno value it then fails with. It may change
 // the file system (remove the source, replace the target) to stage a race.
@@ -199,5 +201,8 @@ using FaultInjector = std::function<int(FaultPoint point, const QByteArray& path
 // Installs (or with an empty function removes) the process-wide injector. Install it only
 // while no file operation runs.
 void setFaultInjector(FaultInjector injector);
+// What the installed injector says at point for path: 0 when none is installed. For the
+// parts of the layer outside this file that offer fault points.
+int injectedFault(FaultPoint point, const QByteArray& path);
 
 } // namespace platform::fsops

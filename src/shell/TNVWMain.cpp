@@ -393,6 +393,13 @@ void TNVWMain::ConnectList(TDirView* list) {
         UpdateActions();
         RefreshStatusBar();
     });
+    // The folder sizes start once the events waiting now are handled: the idle time.
+    connect(list, &TDirView::ScannersRequested, list, &TDirView::StartPendingScanners,
+            Qt::QueuedConnection);
+    connect(list, &TDirView::OnFileSizeChanged, this, [this, list] {
+        if (list == FActiveList)
+            RefreshStatusBar();
+    });
     connect(list, &TDirView::OnSelectItemNew, this, [this, list] {
         if (list == FActiveList) {
             UpdateActions();

@@ -99,6 +99,7 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
     list->SetAttrSpace(o.AttrUnderline ? QStringLiteral("_") : QString());
     list->SetDateTimeDisplay(TDateTimeDisplay(o.DateTime));
     list->SetShowMaskInHeader(o.ShowFilter);
+    list->SetMaxSubDirScanner(o.MaxSDS);
     list->SetShowSubDirSize(o.DirSize);
     list->SetChangeInterval(o.Reload);
     list->SetNoCheckDrives(o.NoCheckDrives);
