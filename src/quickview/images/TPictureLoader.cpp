@@ -197,16 +197,17 @@ TPictureLoadResult TThumbnailLoader::Load(const QByteArray& hostPath, const QStr
     const TFormat* format = formatFor(extension);
     if (!format || format->Decoder != TDecoder::Jpeg)
         return TPictureLoader::Load(hostPath, extension, 0);
-    TPictureLoadResult result = TPictureLoader::Load(hostPath, extension, FScale);
+    const int scale = FScale.load();
+    TPictureLoadResult result = TPictureLoader::Load(hostPath, extension, scale);
     if (!result.Ok())
         return result;
     if (result.Image.width() < thumbnailWidth) {
-        if (FScale > 0) {
+        if (scale > 0) {
             result = TPictureLoader::Load(hostPath, extension, 0);
-            --FScale;
+            FScale.store(scale - 1);
         }
     } else if (result.Image.width() > 2 * thumbnailWidth) {
-        FScale = qMin(FScale + 1, 3);
+        FScale.store(qMin(scale + 1, 3));
     }
     return result;
 }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 enum class TPictureStatus {
@@ -50,15 +51,16 @@ public:
 // The thumbnails' JPEG scale, adapted as pictures are loaded: 2 (a quarter) at the start
 // and after Reset(); a JPEG decoded narrower than the thumbnail is decoded again at full
 // size and lowers the scale by one for the next; one decoded wider than twice the
-// thumbnail raises it by one (at most 3). Other formats load at full size. One per
-// thumbnail worker; not shared between threads.
+// thumbnail raises it by one (at most 3). Other formats load at full size. Shared by the
+// thumbnail workers of both file windows: the scale is one atomic value, and two workers
+// adapting it at once only make it step twice.
 class TThumbnailLoader {
 public:
     TPictureLoadResult Load(const QByteArray& hostPath, const QString& extension,
                             int thumbnailWidth);
-    int Scale() const { return FScale; }
-    void Reset() { FScale = 2; }
+    int Scale() const { return FScale.load(); }
+    void Reset() { FScale.store(2); }
 
 private:
-    int FScale = 2;
+    std::atomic<int> FScale{2};
 };
