@@ -1,5 +1,6 @@
 #include "shell/TWindowCommands.h"
 
+#include "filelist/TDirView.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"
 #include "shell/settings/TOptions.h"
@@ -23,6 +24,11 @@ TWindowCommands::TWindowCommands(TCommandContext& context, TActionRegistry& regi
         AddAction(QStringLiteral("SBAbbreviated"), QStringLiteral("&Abgekürzte Größen"), {},
                   &TWindowCommands::SBAbbreviatedExecute, &TWindowCommands::SBAbbreviatedUpdate);
     FSBAbbreviated->setCheckable(true);
+    FViewDirSize =
+        AddAction(QStringLiteral("ViewDirSize"), QStringLiteral("&Verzeichnisgröße anzeigen"),
+                  QKeySequence(Qt::CTRL | Qt::Key_G), &TWindowCommands::ViewDirSizeExecute,
+                  &TWindowCommands::ViewDirSizeUpdate);
+    FViewDirSize->setCheckable(true);
 }
 
 QAction* TWindowCommands::AddAction(const QString& name, const QString& caption,
@@ -64,4 +70,16 @@ void TWindowCommands::SBAbbreviatedExecute() {
 
 void TWindowCommands::SBAbbreviatedUpdate() {
     FSBAbbreviated->setChecked(Options().SBAbbreviated);
+}
+
+void TWindowCommands::ViewDirSizeExecute() {
+    Options().DirSize = !Options().DirSize;
+    for (int number : {1, 2})
+        FContext.FileWindow(number)->SetShowSubDirSize(Options().DirSize);
+    ViewDirSizeUpdate();
+    FContext.RefreshStatusBar(false);
+}
+
+void TWindowCommands::ViewDirSizeUpdate() {
+    FViewDirSize->setChecked(Options().DirSize);
 }

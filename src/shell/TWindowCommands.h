@@ -7,8 +7,8 @@ class TActionRegistry;
 class TCommandContext;
 
 // The window commands of the main window: showing the second file window (SecondFileWin,
-// Ctrl+R), focusing either file window (FocusLV1 Alt+1, FocusLV2 Alt+2) and the status bar's
-// abbreviated sizes (SBAbbreviated).
+// Ctrl+R), focusing either file window (FocusLV1 Alt+1, FocusLV2 Alt+2), the status bar's
+// abbreviated sizes (SBAbbreviated) and the folder sizes in the file windows (ViewDirSize).
 class TWindowCommands : public QObject {
     Q_OBJECT
 
@@ -28,6 +28,10 @@ public:
     // while abbreviated.
     void SBAbbreviatedExecute();
     void SBAbbreviatedUpdate();
+    // "&Verzeichnisgröße anzeigen" (Ctrl+G): both file windows count and show the sizes of
+    // their folders (setting DirSize); checked while on.
+    void ViewDirSizeExecute();
+    void ViewDirSizeUpdate();
 
 private:
     QAction* AddAction(const QString& name, const QString& caption, const QKeySequence& key,
@@ -39,4 +43,5 @@ private:
     QAction* FSecondFileWin = nullptr;
     QAction* FFocusLV2 = nullptr;
     QAction* FSBAbbreviated = nullptr;
+    QAction* FViewDirSize = nullptr;
 };
