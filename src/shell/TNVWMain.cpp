@@ -34,6 +34,7 @@
 #include "shell/THistoryCommands.h"
 #include "shell/TNavigationCommands.h"
 #include "shell/TNorvaneApplication.h"
+#include "shell/TPictureCommands.h"
 #include "shell/TQuickViewCommands.h"
 #include "shell/TShellCommands.h"
 #include "shell/TShellContextMenu.h"
@@ -907,7 +908,10 @@ void TNVWMain::RefreshStatusBar(bool rereadRemote) {
     if (!FShown)
         return;
     const QString path = FActiveList->Path();
-    if (const std::optional<QString> viewer = FTextCommands->StatusText(FocusedControl())) {
+    std::optional<QString> viewer = FTextCommands->StatusText(FocusedControl());
+    if (!viewer)
+        viewer = FPictureCommands->StatusText();
+    if (viewer) {
         FStatusPanels[0]->setText(*viewer);
     } else if (!path.isEmpty() && path.at(0).isLetter()) {
         const QChar drive = path.at(0).toUpper();

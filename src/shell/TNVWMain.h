@@ -5,7 +5,9 @@
 #include "platform/WinPath.h"
 
 #include <QMainWindow>
+
 #include <QStringList>
+#include <memory>
 
 #include <array>
 #include <exception>
@@ -36,6 +38,10 @@ class TDriveView;
 class TOxDriveComboBox;
 class TOxListView;
 class TShellCommands;
+class TOxDirPanel;
+class TPictureBox;
+class TPictureCommands;
+class TThumbnailProvider;
 class TQuickViewCommands;
 class TQuickViewPanel;
 class TTextCommands;
@@ -112,6 +118,7 @@ public:
     // The quick view and its viewers' commands.
     TQuickViewCommands* QuickViewCommands() const { return FQuickViewCommands; }
     TTextCommands* TextCommands() const { return FTextCommands; }
+    TThumbnailProvider* Thumbnails() const { return FThumbnails.get(); }
     // The command box and its commands (the keys Ctrl+Tab and Ctrl+Enter reach them here).
     TDosCommands* DosCommands() const { return FDosCommands; }
     // The update pass: every command's update function decides its enabled and checked
@@ -220,6 +227,7 @@ private:
     // Puts the quick view's panel below the panes or, with FileDisplayPos 1 and two file
     // windows, in place of the inactive file window.
     void PlaceQuickView();
+    void CreateThumbnailProvider();
     void CollectQuickViewSettings(TOptions& o) const;
 
     // ---- Keys the window looks at first (TNVWMainKeys.cpp) ----
@@ -304,8 +312,13 @@ private:
     TQuickViewPanel* FQuickViewPanel = nullptr;
     TTextFileView* FTextView = nullptr;
     THexEditor* FHexView = nullptr;
+    TPictureBox* FPictureBox = nullptr;
+    TOxDirPanel* FDirPanel = nullptr;
     TQuickViewCommands* FQuickViewCommands = nullptr;
     TTextCommands* FTextCommands = nullptr;
+    TPictureCommands* FPictureCommands = nullptr;
+    // Shared with the lists' icon workers, which may still run when the window is gone.
+    std::shared_ptr<TThumbnailProvider> FThumbnails;
     QSize FLastRightSize;
     int FPlacingDivider = 0;
     int FShownFileCount = 0;

@@ -1,13 +1,20 @@
 // The main window's quick view: the panel below the tree and the file windows with the text and hex
 // viewers, and what the window tells it.
 #include "shell/TNVWMain.h"
+#include "shell/TPictureCommands.h"
 #include "shell/TQuickViewCommands.h"
 #include "shell/TTextCommands.h"
+#include "shell/TThumbnailProvider.h"
 #include "shell/settings/TOptions.h"
 
 #include "filelist/TDirView.h"
+#include "filelist/ui/TListIconLoader.h"
 #include "filelist/ui/TOxListView.h"
+#include "platform/Locale.h"
+#include "quickview/images/TThumbnailCache.h"
 #include "quickview/ui/THexEditor.h"
+#include "quickview/ui/TOxDirPanel.h"
+#include "quickview/ui/TPictureBox.h"
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
 
@@ -22,8 +29,11 @@ QWidget* TNVWMain::CreateQuickViewArea(QWidget* panes) {
     FQuickViewPanel = new TQuickViewPanel(FBottomSplitter);
     FTextView = new TTextFileView(FQuickViewPanel);
     FHexView = new THexEditor(FQuickViewPanel);
-    FQuickViewPanel->AddViewer(FTextView);
-    FQuickViewPanel->AddViewer(FHexView);
+    FPictureBox = new TPictureBox(FQuickViewPanel);
+    FDirPanel = new TOxDirPanel(FQuickViewPanel);
+    for (QWidget* viewer :
+         std::initializer_list<QWidget*>{FTextView, FHexView, FPictureBox, FDirPanel})
+        FQuickViewPanel->AddViewer(viewer);
     FBottomSplitter->addWidget(FQuickViewPanel);
     FBottomSplitter->setStretchFactor(0, 1);
     FBottomSplitter->setChildrenCollapsible(false);
@@ -34,10 +44,13 @@ QWidget* TNVWMain::CreateQuickViewArea(QWidget* panes) {
 }
 
 void TNVWMain::CreateQuickViewCommands() {
-    FQuickViewCommands = new TQuickViewCommands(*this, *FActions, *FQuickViewPanel, *FTextView,
-                                                *FHexView, FExcludeList, this);
+    FQuickViewCommands = new TQuickViewCommands(*this, *FActions, *FQuickViewPanel,
+                                                {*FTextView, *FHexView, *FPictureBox, *FDirPanel},
+                                                FExcludeList, this);
     FTextCommands = new TTextCommands(*this, *FActions, *FQuickViewPanel, *FTextView, *FHexView,
                                       *FQuickViewCommands, this);
+    FPictureCommands = new TPictureCommands(*FActions, *FPictureBox, *FQuickViewCommands, this);
+    CreateThumbnailProvider();
     connect(FQuickViewCommands, &TQuickViewCommands::Switched, this, &TNVWMain::ShowQuickView);
     connect(FQuickViewCommands, &TQuickViewCommands::ViewerChanged, this, [this] {
         UpdateActions();
@@ -57,11 +70,31 @@ void TNVWMain::CreateQuickViewCommands() {
     connect(FTextView, &QPlainTextEdit::cursorPositionChanged, this,
             [this] { RefreshStatusBar(false); });
     connect(FHexView, &THexEditor::StateChanged, this, [this] { RefreshStatusBar(false); });
+    // A folder's counts arrive later: the commands that depend on the viewer follow.
+    connect(FDirPanel, &TOxDirPanel::CountsShown, this, [this] { UpdateActions(); });
     AddApplyStep([this](const TOptions& o) {
         FQuickViewCommands->ApplyOptions(o);
         FTextCommands->ApplyOptions(o);
+        FPictureCommands->ApplyOptions(o);
+        FThumbnails->SetConverter(o.IrfanViewPath);
         PlaceQuickView();
     });
+}
+
+// The thumbnails of both file windows come from one provider; the JPEG scale starts again
+// whenever a list has loaded.
+void TNVWMain::CreateThumbnailProvider() {
+    FThumbnails = std::make_shared<TThumbnailProvider>(
+        TThumbnailCache::DefaultRoot(),
+        TViewerLists::Standard(platform::userLanguage() == QLocale::German));
+    const std::shared_ptr<TThumbnailProvider> provider = FThumbnails;
+    for (TDirView* list : {LV1, LV2}) {
+        ViewOf(list)->IconLoader()->SetPictureProvider(
+            [provider](const QByteArray& hostPath, const QString& name, const QSize& size) {
+                return provider->Picture(hostPath, name, size);
+            });
+        connect(list, &TDirView::OnLoaded, this, [provider] { provider->ResetScale(); });
+    }
 }
 
 void TNVWMain::ShowQuickView(bool on) {
@@ -104,6 +137,7 @@ void TNVWMain::PlaceQuickView() {
 void TNVWMain::CollectQuickViewSettings(TOptions& o) const {
     FQuickViewCommands->CollectOptions(o);
     FTextCommands->CollectOptions(o);
+    FPictureCommands->CollectOptions(o);
     if (FQuickViewPanel->isVisible() && FQuickViewPanel->parentWidget() == FBottomSplitter)
         o.HSplitter = FQuickViewPanel->height();
 }

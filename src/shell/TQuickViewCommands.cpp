@@ -12,14 +12,20 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WaitCursor.h"
 #include "quickview/TextContentTest.h"
+#include "quickview/images/TPictureLoader.h"
 #include "quickview/ui/THexEditor.h"
+#include "quickview/ui/TOxDirPanel.h"
+#include "quickview/ui/TPictureBox.h"
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QFutureWatcher>
 #include <QMenu>
 #include <QMetaObject>
+#include <QPromise>
+#include <QThreadPool>
 
 namespace {
 
@@ -36,10 +42,10 @@ bool IsRichTextExtension(const QString& extension) {
 } // namespace
 
 TQuickViewCommands::TQuickViewCommands(TCommandContext& context, TActionRegistry& registry,
-                                       TQuickViewPanel& panel, TTextFileView& text, THexEditor& hex,
+                                       TQuickViewPanel& panel, const TQuickViewers& viewers,
                                        const QStringList& excluded, QObject* parent)
-    : QObject(parent), FContext(context), FRegistry(registry), FPanel(panel), FText(text),
-      FHex(hex), FExcluded(excluded),
+    : QObject(parent), FContext(context), FRegistry(registry), FPanel(panel), FText(viewers.Text),
+      FHex(viewers.Hex), FPicture(viewers.Picture), FDir(viewers.Dir), FExcluded(excluded),
       FLists(TViewerLists::Standard(platform::userLanguage() == QLocale::German)) {
     FViewFile = AddAction(QStringLiteral("ViewFile"), QStringLiteral("Datei a&nzeigen"),
                           QKeySequence(Qt::Key_F11), &TQuickViewCommands::ViewFileExecute,
@@ -87,6 +93,7 @@ void TQuickViewCommands::Update() {
 void TQuickViewCommands::ApplyOptions(const TOptions& o) {
     FMode = o.FileDisplay >= dmAutomatic && o.FileDisplay <= dmText ? o.FileDisplay : dmAutomatic;
     FUserWrap = o.WordWrap;
+    FConverter = TExternalPictureConverter(o.IrfanViewPath);
     Update();
 }
 
@@ -96,12 +103,14 @@ void TQuickViewCommands::CollectOptions(TOptions& o) const {
     o.WordWrap = FWrapForced ? FUserWrap : FText.WordWrap();
 }
 
-void TQuickViewCommands::AddDisplayEntries(QMenu* menu) const {
+void TQuickViewCommands::AddDisplayEntries(QMenu* menu, const std::function<void()>& addOwn) const {
     menu->addAction(FDispAuto);
     menu->addAction(FDispText);
     menu->addAction(FDispHex);
     menu->addSeparator();
     menu->addAction(FFreezeDisplay);
+    if (addOwn)
+        addOwn();
     menu->addAction(FViewFile);
 }
 
@@ -208,7 +217,7 @@ void TQuickViewCommands::Refresh() {
     if (path.isEmpty())
         FPanel.ShowError(QStringLiteral("Keine anzuzeigende Datei ausgewählt."));
     else if (isFolder)
-        FPanel.ShowViewer(nullptr); // the folder's statistics have no viewer yet
+        ShowFolder(path);
     else
         ShowFile(path);
     emit ViewerChanged();
@@ -231,13 +240,88 @@ void TQuickViewCommands::ShowFile(const QString& path) {
         ShowCannotShow(shown, platform::systemErrorText(platform::ERROR_PATH_NOT_FOUND));
         return;
     }
-    const TViewerKind kind = ChooseViewer(shown, FMode, FLists, TViewerSupport{}, [&] {
-        return IsTextFileAt(QString::fromUtf8(*host)).text;
+    const TViewerSupport support{true, FConverter.Available()};
+    const TViewerKind kind = ChooseViewer(
+        shown, FMode, FLists, support, [&] { return IsTextFileAt(QString::fromUtf8(*host)).text; });
+    switch (kind) {
+    case TViewerKind::Text:
+        return OpenText(shown, *host);
+    case TViewerKind::Picture:
+        return OpenPicture(shown, *host);
+    case TViewerKind::ExternalPicture:
+        return OpenConverted(*host);
+    case TViewerKind::Hex:
+        return OpenHex(shown, *host);
+    }
+}
+
+void TQuickViewCommands::ShowFolder(const QString& path) {
+    FDir.Relayout();
+    FPanel.ShowViewer(&FDir);
+    FDir.SetDirName(path);
+}
+
+void TQuickViewCommands::OpenPicture(const QString& path, const QByteArray& hostPath) {
+    platform::WaitCursor wait;
+    FPicture.ScrollToTopLeft();
+    FPanel.ShowViewer(&FPicture);
+    const QString extension = ViewerExtension(path);
+    const TPictureLoadResult result = TPictureLoader::Load(hostPath, extension);
+    if (result.Ok()) {
+        FPicture.ShowPicture(result.Image, result.AniCursor);
+        return;
+    }
+    FPicture.Clear();
+    if (result.Status == TPictureStatus::CannotOpen)
+        return ShowCannotShow(path, result.Error);
+    // What the program cannot decode itself may still be the picture viewer's.
+    if (FConverter.Available() && FLists.ExternalPictures.contains(extension))
+        return OpenConverted(hostPath);
+    FPanel.ShowError(path + QStringLiteral(": ") +
+                     (result.Status == TPictureStatus::UnknownFormat
+                          ? QStringLiteral("Unbekanntes Grafikformat")
+                          : result.Error));
+}
+
+// The picture viewer converts on a worker thread; the picture is shown when it arrives,
+// unless the quick view has moved on meanwhile.
+void TQuickViewCommands::OpenConverted(const QByteArray& hostPath) {
+    FPicture.ScrollToTopLeft();
+    FPicture.Clear();
+    FPanel.ShowViewer(&FPicture);
+    const quint64 ticket = ++FConversionTicket;
+    FConverting = true;
+    auto* watcher = new QFutureWatcher<TPictureLoadResult>(this);
+    connect(watcher, &QFutureWatcher<TPictureLoadResult>::finished, this, [this, watcher, ticket] {
+        const TPictureLoadResult result = watcher->result();
+        watcher->deleteLater();
+        ConversionDone(ticket, result);
     });
-    if (kind == TViewerKind::Text)
-        OpenText(shown, *host);
-    else
-        OpenHex(shown, *host);
+    auto promise = std::make_shared<QPromise<TPictureLoadResult>>();
+    watcher->setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, converter = FConverter, hostPath] {
+        TPictureLoadResult result;
+        const QByteArray png = converter.Convert(hostPath, &result.Error);
+        if (!png.isEmpty())
+            result = TPictureLoader::Decode(png, QStringLiteral(".PNG"));
+        promise->addResult(result);
+        promise->finish();
+    });
+}
+
+void TQuickViewCommands::ConversionDone(quint64 ticket, const TPictureLoadResult& result) {
+    if (ticket != FConversionTicket)
+        return;
+    FConverting = false;
+    if (result.Ok()) {
+        FPicture.ShowPicture(result.Image, result.AniCursor);
+        emit ViewerChanged();
+        return;
+    }
+    FPanel.ShowError(
+        QStringLiteral("Fehlermeldung des Bildbetrachters: nicht unterstütztes Grafikformat."));
+    emit ViewerChanged();
 }
 
 void TQuickViewCommands::OpenText(const QString& path, const QByteArray& hostPath) {
@@ -300,6 +384,12 @@ void TQuickViewCommands::CloseViewer() {
         FText.SetFileName(QString(), nullptr);
     } else if (FPanel.IsShowing(&FHex)) {
         FHex.Close();
+    } else if (FPanel.IsShowing(&FDir)) {
+        FDir.SetDirName(QString());
+    } else {
+        FPicture.Clear();
     }
+    ++FConversionTicket;
+    FConverting = false;
     FCurrentPath.clear();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "quickview/TExternalPictureConverter.h"
 #include "quickview/TViewerChoice.h"
 
 #include <QObject>
 #include <QString>
+
+#include <functional>
 
 class QAction;
 class QKeySequence;
@@ -11,16 +14,29 @@ class QMenu;
 class TActionRegistry;
 class TCommandContext;
 class THexEditor;
+class TOxDirPanel;
+class TPictureBox;
 class TQuickViewPanel;
 class TTextFileView;
 struct TOptions;
+struct TPictureLoadResult;
+
+// The viewers the quick view chooses from; all are children of its panel.
+struct TQuickViewers {
+    TTextFileView& Text;
+    THexEditor& Hex;
+    TPictureBox& Picture;
+    TOxDirPanel& Dir;
+};
 
 // The quick view: while "Datei anzeigen" (ViewFile, F11) is on, the focused item of the active
-// file window is shown in the viewer its name and content call for (text or hex; a sentence in
-// the error panel when it cannot be shown). The display-mode commands force hex (DispHex,
-// Ctrl+H) or text (DispText, Ctrl+T) or let the rules choose (DispAuto, Ctrl+O); FreezeDisplay
-// keeps the shown item while the focus moves. Refreshes are requested by the window whenever the
-// focused item may have changed and run once, after the events of the moment.
+// file window is shown in the viewer its name and content call for (a folder's statistics,
+// text, a picture decoded by the program or converted by the picture viewer the user
+// configured, or hex; a sentence in the error panel when it cannot be shown). The display-mode
+// commands force hex (DispHex, Ctrl+H) or text (DispText, Ctrl+T) or let the rules choose
+// (DispAuto, Ctrl+O); FreezeDisplay keeps the shown item while the focus moves. Refreshes are
+// requested by the window whenever the focused item may have changed and run once, after the events
+// of the moment.
 class TQuickViewCommands : public QObject {
     Q_OBJECT
 
@@ -28,7 +44,7 @@ public:
     // Every reference must outlive the commands. excluded holds the upper-case names of
     // the files never to be shown ("EXCLUDE.TXT").
     TQuickViewCommands(TCommandContext& context, TActionRegistry& registry, TQuickViewPanel& panel,
-                       TTextFileView& text, THexEditor& hex, const QStringList& excluded,
+                       const TQuickViewers& viewers, const QStringList& excluded,
                        QObject* parent = nullptr);
 
     bool IsOn() const { return FOn; }
@@ -50,8 +66,11 @@ public:
     void ApplyOptions(const TOptions& o);
     void CollectOptions(TOptions& o) const;
 
-    // The display-mode entries and the quick view's own entries, for the viewers' menus.
-    void AddDisplayEntries(QMenu* menu) const;
+    // The display-mode entries and the quick view's own entries, for the viewers' menus;
+    // addOwn adds a viewer's own entries before "Datei anzeigen".
+    void AddDisplayEntries(QMenu* menu, const std::function<void()>& addOwn = {}) const;
+    // A conversion by the picture viewer is running.
+    bool Converting() const { return FConverting; }
 
     void ViewFileExecute();
     void DispAutoExecute();
@@ -78,6 +97,10 @@ private:
     void ShowFile(const QString& path);
     void OpenText(const QString& path, const QByteArray& hostPath);
     void OpenHex(const QString& path, const QByteArray& hostPath);
+    void OpenPicture(const QString& path, const QByteArray& hostPath);
+    void OpenConverted(const QByteArray& hostPath);
+    void ConversionDone(quint64 ticket, const TPictureLoadResult& result);
+    void ShowFolder(const QString& path);
     void ShowCannotShow(const QString& path, const QString& reason);
 
     TCommandContext& FContext;
@@ -85,6 +108,12 @@ private:
     TQuickViewPanel& FPanel;
     TTextFileView& FText;
     THexEditor& FHex;
+    TPictureBox& FPicture;
+    TOxDirPanel& FDir;
+    TExternalPictureConverter FConverter;
+    // Each conversion has a ticket; only the latest one's picture is shown.
+    quint64 FConversionTicket = 0;
+    bool FConverting = false;
     const QStringList& FExcluded;
     TViewerLists FLists;
     bool FOn = false;

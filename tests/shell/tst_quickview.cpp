@@ -2,6 +2,8 @@
 #include "filelist/ui/TOxListView.h"
 #include "platform/WinPath.h"
 #include "quickview/ui/THexEditor.h"
+#include "quickview/ui/TOxDirPanel.h"
+#include "quickview/ui/TPictureBox.h"
 #include "quickview/ui/TQuickViewPanel.h"
 #include "quickview/ui/TTextFileView.h"
 #include "shell/TActionRegistry.h"
@@ -15,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QTest>
@@ -36,6 +39,15 @@ class TestQuickView : public QObject {
         fx->makeFile(QStringLiteral("c/T/notes"), "unix\nlines\n");
         fx->makeFile(QStringLiteral("c/T/Geheim.txt"), "never shown");
         fx->makeFile(QString::fromUtf8("c/T/a?b \xF0\x9F\x98\x80.txt"), "emoji");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(fx->path(QStringLiteral("c/T/bild.png")), "PNG"));
+        QVERIFY(picture.save(fx->path(QStringLiteral("c/T/BILD2.BMP")), "BMP"));
+        fx->makeFile(QStringLiteral("c/T/kaputt.pcx"), QByteArray(200, '\x07'));
+        fx->makeFile(QStringLiteral("c/T/scan.tif"), "II*\0 not really a tiff");
+        fx->makeFile(QStringLiteral("c/T/code.c"), "int main() { return 0; }\n");
+        fx->makeFile(QStringLiteral("c/T/Sub/x.dat"), QByteArray(20000, 'x'));
+        fx->makeFile(QStringLiteral("c/T/Sub/Deeper/y.dat"), QByteArray(5, 'y'));
         prepareSession(*fx);
         fx->makeFile(QStringLiteral("program/EXCLUDE.TXT"), "geheim.TXT\n");
         window = startMainWindow(*fx, arguments);
@@ -54,8 +66,10 @@ class TestQuickView : public QObject {
 
     void focusItem(const QString& hostName) {
         TOxListView* view = window->LV1View;
-        const QString name = listedName(hostName);
-        const int row = window->LV1->IndexOf(name);
+        const QString name = hostName == QLatin1String("..") ? hostName : listedName(hostName);
+        int row = window->LV1->IndexOf(name);
+        if (hostName == QLatin1String(".."))
+            row = window->LV1->Count() > 0 && window->LV1->Item(0).IsParentEntry ? 0 : -1;
         QVERIFY2(row >= 0, qPrintable(name));
         view->setFocus();
         view->selectionModel()->setCurrentIndex(view->model()->index(row, 0),
@@ -71,6 +85,11 @@ class TestQuickView : public QObject {
     }
 
     TQuickViewPanel* panel() const { return window->findChild<TQuickViewPanel*>(); }
+    TPictureBox* pictureBox() const { return window->findChild<TPictureBox*>(); }
+    TOxDirPanel* dirPanel() const { return window->findChild<TOxDirPanel*>(); }
+    QString visibleViewerName() const {
+        return panel()->VisibleViewer() ? panel()->VisibleViewer()->objectName() : QString();
+    }
     TTextFileView* textView() const { return window->findChild<TTextFileView*>(); }
     THexEditor* hexView() const { return window->findChild<THexEditor*>(); }
     QString shownPath() const { return window->QuickViewCommands()->CurrentPath(); }
@@ -132,6 +151,82 @@ private slots:
         run("ViewFile");
         QVERIFY(!panel()->isVisible());
         QVERIFY(shownPath().isEmpty());
+    }
+
+    // Pictures show in the picture page with their size in the status bar; a picture the
+    // program cannot decode shows why; a name that merely starts like a picture's is no picture.
+    void showsPictures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("viewer");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("PNG") << "bild.png"
+                             << "ScrollBox1"
+                             << "Grösse: 40x30 Pixel";
+        QTest::newRow("BMP, upper case") << "BILD2.BMP"
+                                         << "ScrollBox1"
+                                         << "Grösse: 40x30 Pixel";
+        QTest::newRow("broken PCX") << "kaputt.pcx"
+                                    << "ErrorPanel"
+                                    << "C:\\T\\kaputt.pcx: Ungültiges Grafikformat (PCX)";
+        QTest::newRow(".c is no picture") << "code.c"
+                                          << "TextFileView1"
+                                          << "";
+        QTest::newRow("TIF without a picture viewer") << "scan.tif"
+                                                      << "TextFileView1"
+                                                      << "";
+    }
+    void showsPictures() {
+        QFETCH(QString, name);
+        QFETCH(QString, viewer);
+        QFETCH(QString, text);
+        start();
+        focusItem(name);
+        run("ViewFile");
+        QTRY_COMPARE(shownPath(), QStringLiteral("C:\\T\\") + name);
+        QTRY_COMPARE(visibleViewerName(), viewer);
+        if (viewer == QLatin1String("ScrollBox1")) {
+            QTRY_COMPARE(window->StatusText(0), text);
+            QCOMPARE(pictureBox()->PictureSize(), QSize(40, 30));
+        } else if (viewer == QLatin1String("ErrorPanel")) {
+            QCOMPARE(panel()->ErrorText(), text);
+        }
+    }
+
+    // The picture viewer the user configured converts what the program cannot decode: run
+    // with the picture and a PNG to write; a failing one gives the viewer's message.
+    void convertsThroughThePictureViewer() {
+        start();
+        const QString script = fx->path(QStringLiteral("convert.sh"));
+        const QString png = fx->path(QStringLiteral("c/T/bild.png"));
+        fx->makeFile(QStringLiteral("convert.sh"), "#!/bin/sh\ncase \"$1\" in *.tif) cat '" +
+                                                       png.toUtf8() +
+                                                       "' > \"$2\";; *) exit 1;; esac\n");
+        QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        Options().IrfanViewPath = script;
+        window->ApplyOptions();
+        focusItem(QStringLiteral("scan.tif"));
+        run("ViewFile");
+        QTRY_COMPARE(visibleViewerName(), QStringLiteral("ScrollBox1"));
+        QTRY_COMPARE(pictureBox()->PictureSize(), QSize(40, 30));
+        QVERIFY(automationLog(*fx).contains(QStringLiteral("RUN\t") + script));
+        Options().IrfanViewPath.clear();
+        window->ApplyOptions();
+    }
+
+    // A folder shows its statistics, counted in the background; ".." stands for the folder
+    // the window shows.
+    void showsFolderStatistics() {
+        start();
+        focusItem(QStringLiteral("Sub"));
+        run("ViewFile");
+        QTRY_COMPARE(visibleViewerName(), QStringLiteral("DirPanel"));
+        QCOMPARE(dirPanel()->DirName(), QStringLiteral("C:\\T\\Sub"));
+        QTRY_COMPARE(dirPanel()->ValueText(TOxDirPanel::rFiles), QStringLiteral("2"));
+        QCOMPARE(dirPanel()->ValueText(TOxDirPanel::rFolders), QStringLiteral("1"));
+        QVERIFY(dirPanel()->ValueText(TOxDirPanel::rTotal).contains(QStringLiteral("20.005")));
+        focusItem(QStringLiteral(".."));
+        QTRY_COMPARE(dirPanel()->DirName(), QStringLiteral("C:\\T"));
+        QTRY_VERIFY(dirPanel()->ValueText(TOxDirPanel::rFiles) != QLatin1String("?"));
     }
 
     // With FileDisplayPos 1 and two file windows the viewers stand in place of the inactive
