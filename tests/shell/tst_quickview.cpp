@@ -97,6 +97,7 @@ class TestQuickView : public QObject {
 private slots:
     void cleanup() {
         Options().FileDisplayPos = 0;
+        Options().DirSize = false;
         if (window) {
             window.reset();
             endSession();
@@ -227,6 +228,18 @@ private slots:
         focusItem(QStringLiteral(".."));
         QTRY_COMPARE(dirPanel()->DirName(), QStringLiteral("C:\\T"));
         QTRY_VERIFY(dirPanel()->ValueText(TOxDirPanel::rFiles) != QLatin1String("?"));
+    }
+
+    // Ctrl+G: both windows count their folders' sizes, and stop showing them again.
+    void folderSizesInTheLists() {
+        start();
+        run("ViewDirSize");
+        QVERIFY(Options().DirSize);
+        TDirView* list = window->LV1;
+        QTRY_COMPARE(list->Item(list->IndexOf(QStringLiteral("Sub"))).Size, qint64(20005));
+        run("ViewDirSize");
+        QVERIFY(!Options().DirSize);
+        QCOMPARE(list->Item(list->IndexOf(QStringLiteral("Sub"))).Size, qint64(-1));
     }
 
     // With FileDisplayPos 1 and two file windows the viewers stand in place of the inactive
