@@ -143,7 +143,11 @@ bool TThumbnailCache::Store(const QByteArray& hostPath, const QImage& picture,
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(thumb))
+    // Light compression: a thumbnail is small and read often, and the default level costs
+    // a fifth of the time of decoding a photo at an eighth of its size.
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(80);
+    if (!writer.write(thumb))
         return false;
     return platform::writeCacheFile(EntryPath(uri, flavour), png) == 0;
 }
