@@ -27,6 +27,18 @@ int createSibling(const QByteArray& hostPath, mode_t mode, QByteArray* siblingPa
     return -1;
 }
 
+// Closes the written sibling and renames it over hostPath; after a failure of this or of an
+// earlier step (error) the sibling is removed and hostPath is untouched.
+int placeSibling(int fd, int error, const QByteArray& sibling, const QByteArray& hostPath) {
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::rename(sibling.constData(), hostPath.constData()) != 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(sibling.constData());
+    return error;
+}
+
 } // namespace
 
 int writeFileAtomically(const QByteArray& path, const QByteArray& bytes) {
@@ -50,13 +62,7 @@ int writeFileAtomically(const QByteArray& path, const QByteArray& bytes) {
         error = errno;
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(sibling.constData(), hostPath.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(sibling.constData());
-    return error;
+    return placeSibling(fd, error, sibling, hostPath);
 }
 
 int writeCacheFile(const QByteArray& hostPath, const QByteArray& bytes) {
@@ -66,14 +72,7 @@ int writeCacheFile(const QByteArray& hostPath, const QByteArray& bytes) {
     const int fd = createSibling(hostPath, 0600, &sibling);
     if (fd < 0)
         return errno;
-    int error = writeAll(fd, bytes);
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::rename(sibling.constData(), hostPath.constData()) != 0)
-        error = errno;
-    if (error != 0)
-        ::unlink(sibling.constData());
-    return error;
+    return placeSibling(fd, writeAll(fd, bytes), sibling, hostPath);
 }
 
 int writeAll(int fd, const QByteArray& bytes) {
