@@ -131,7 +131,7 @@ void TstIconLoader::smallPictureCentredAtItsOwnSize() {
 }
 
 void TstIconLoader::thumbnailsComeFromTheWorker() {
-    ShowPictures(3);
+    ShowPictures(30);
     WaitUntilIdle();
     const int png = FDir->IndexOf(QStringLiteral("p0001.png"));
     const int text = FDir->IndexOf(QStringLiteral("notes.txt"));
@@ -142,7 +142,10 @@ void TstIconLoader::thumbnailsComeFromTheWorker() {
     QVERIFY(FList->IconLoader()->Thumbnail(text).isNull());
     QMutexLocker lock(&FLog->Mutex);
     QVERIFY(!FLog->OnMainThread);
-    QCOMPARE(FLog->Names.count(QStringLiteral("p0001.png")), 1);
+    // Every result restarts the work from the top: nothing is made twice for that.
+    QStringList names = FLog->Names;
+    QCOMPARE(names.removeDuplicates(), 0);
+    QVERIFY(names.contains(QStringLiteral("p0001.png")));
 }
 
 void TstIconLoader::scrollingStartsAtTheNewTop() {

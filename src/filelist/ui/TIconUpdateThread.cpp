@@ -16,6 +16,10 @@ struct TIconUpdateThread::TState {
     quint64 Generation = 0;
     QByteArray FolderHost;
     QList<TIconJob> Queue;
+    // What was taken from the queue in this generation: a list that asks again for an item
+    // whose result is on its way (or already arrived) does not get it made twice.
+    QHash<QString, TIconJob> Taken;
+    quint64 TakenGeneration = 0;
     bool Running = false;
     TPictureProvider Provider;
     QSize ThumbSize{96, 72};
@@ -69,8 +73,20 @@ void TIconUpdateThread::Start(quint64 generation, const QByteArray& folderHost,
     QMutexLocker lock(&FState->Mutex);
     FState->Generation = generation;
     FState->FolderHost = folderHost;
-    FState->Queue = jobs;
-    if (FState->Running || jobs.isEmpty())
+    if (FState->TakenGeneration != generation) {
+        FState->Taken.clear();
+        FState->TakenGeneration = generation;
+    }
+    FState->Queue.clear();
+    for (const TIconJob& job : jobs) {
+        const auto taken = FState->Taken.constFind(job.Name);
+        const bool covered = taken != FState->Taken.constEnd() && taken->Stamp == job.Stamp &&
+                             (taken->NeedIcon || !job.NeedIcon) &&
+                             (taken->NeedThumbnail || !job.NeedThumbnail);
+        if (!covered)
+            FState->Queue << job;
+    }
+    if (FState->Running || FState->Queue.isEmpty())
         return;
     FState->Running = true;
     const std::shared_ptr<TState> state = FState;
@@ -108,6 +124,8 @@ void TIconUpdateThread::Run(const std::shared_ptr<TState>& state) {
         }
         const TIconJob job = state->Queue.takeFirst();
         const quint64 generation = state->Generation;
+        if (state->TakenGeneration == generation)
+            state->Taken.insert(job.Name, job);
         const QByteArray folder = state->FolderHost;
         const TPictureProvider provider = state->Provider;
         const QSize size = state->ThumbSize;

@@ -82,15 +82,14 @@ void TListIconLoader::StartNow() {
         FThumbs.clear();
         FThumbFolder = FView->Path();
         FThumbSize = size;
+        ++FGeneration; // what comes back for another size or folder is of no use
     }
+    // The queue is replaced, the item at hand is finished: its result still belongs to this
+    // folder, so the generation stays and nothing done is thrown away.
     const QList<TIconJob> jobs = VisibleJobs();
-    ++FGeneration;
-    if (jobs.isEmpty()) {
-        FWorker->Stop();
-        return;
-    }
     QByteArray folder;
-    if (thumbs && FView->PathValid() && !FView->IsVirtualFolderList() && !FView->IsRecycleBinView())
+    if (thumbs && !jobs.isEmpty() && FView->PathValid() && !FView->IsVirtualFolderList() &&
+        !FView->IsRecycleBinView())
         folder = platform::toHostPath(FView->Path()).value_or(QByteArray());
     FWorker->SetThumbnailLook(size, FFrameSize, QApplication::palette());
     FWorker->Start(FGeneration, folder, jobs);
