@@ -20,7 +20,7 @@ struct TIconUpdateThread::TState {
     // whose result is on its way (or already arrived) does not get it made twice.
     QHash<QString, TIconJob> Taken;
     quint64 TakenGeneration = 0;
-    bool Running = false;
+    int Runners = 0; // tasks on the pool working through the queue
     TPictureProvider Provider;
     QSize ThumbSize{96, 72};
     int FrameSize = 3;
@@ -28,6 +28,8 @@ struct TIconUpdateThread::TState {
 };
 
 namespace {
+
+constexpr int kRunnersPerList = 2;
 
 // The pool the icon work of every list runs on: two threads on a machine of any size, so
 // icons never crowd out the rest. Its destruction at exit waits for work already told to stop.
@@ -86,11 +88,12 @@ void TIconUpdateThread::Start(quint64 generation, const QByteArray& folderHost,
         if (!covered)
             FState->Queue << job;
     }
-    if (FState->Running || FState->Queue.isEmpty())
-        return;
-    FState->Running = true;
+    // Two runners share the queue, so decoding thumbnails keeps both cores busy.
     const std::shared_ptr<TState> state = FState;
-    IconPool().start([state] { Run(state); });
+    while (FState->Runners < kRunnersPerList && FState->Runners < FState->Queue.size()) {
+        ++FState->Runners;
+        IconPool().start([state] { Run(state); });
+    }
 }
 
 void TIconUpdateThread::Stop() {
@@ -101,7 +104,7 @@ void TIconUpdateThread::Stop() {
 
 bool TIconUpdateThread::Busy() const {
     QMutexLocker lock(&FState->Mutex);
-    return FState->Running;
+    return FState->Runners > 0;
 }
 
 QStringList TIconUpdateThread::IconNamesFor(const QString& name) {
@@ -119,7 +122,7 @@ void TIconUpdateThread::Run(const std::shared_ptr<TState>& state) {
     for (;;) {
         QMutexLocker lock(&state->Mutex);
         if (state->Queue.isEmpty() || !state->Receiver) {
-            state->Running = false;
+            --state->Runners;
             return;
         }
         const TIconJob job = state->Queue.takeFirst();
