@@ -290,7 +290,6 @@ void TQuickViewCommands::OpenConverted(const QByteArray& hostPath) {
     FPicture.Clear();
     FPanel.ShowViewer(&FPicture);
     const quint64 ticket = ++FConversionTicket;
-    FConverting = true;
     auto* watcher = new QFutureWatcher<TPictureLoadResult>(this);
     connect(watcher, &QFutureWatcher<TPictureLoadResult>::finished, this, [this, watcher, ticket] {
         const TPictureLoadResult result = watcher->result();
@@ -313,7 +312,6 @@ void TQuickViewCommands::OpenConverted(const QByteArray& hostPath) {
 void TQuickViewCommands::ConversionDone(quint64 ticket, const TPictureLoadResult& result) {
     if (ticket != FConversionTicket)
         return;
-    FConverting = false;
     if (result.Ok()) {
         FPicture.ShowPicture(result.Image, result.AniCursor);
         emit ViewerChanged();
@@ -390,6 +388,5 @@ void TQuickViewCommands::CloseViewer() {
         FPicture.Clear();
     }
     ++FConversionTicket;
-    FConverting = false;
     FCurrentPath.clear();
 }

@@ -69,8 +69,6 @@ public:
     // The display-mode entries and the quick view's own entries, for the viewers' menus;
     // addOwn adds a viewer's own entries before "Datei anzeigen".
     void AddDisplayEntries(QMenu* menu, const std::function<void()>& addOwn = {}) const;
-    // A conversion by the picture viewer is running.
-    bool Converting() const { return FConverting; }
 
     void ViewFileExecute();
     void DispAutoExecute();
@@ -113,7 +111,6 @@ private:
     TExternalPictureConverter FConverter;
     // Each conversion has a ticket; only the latest one's picture is shown.
     quint64 FConversionTicket = 0;
-    bool FConverting = false;
     const QStringList& FExcluded;
     TViewerLists FLists;
     bool FOn = false;

@@ -41,6 +41,7 @@ void TListIconLoader::Attach(TDirView* view) {
     FView = view;
     Stop();
     FThumbs.clear();
+    FThumbFolder.clear();
     if (!view)
         return;
     connect(view, &TDirView::OnStartLoading, this, &TListIconLoader::LoadStarted);
@@ -54,8 +55,10 @@ void TListIconLoader::Attach(TDirView* view) {
 
 void TListIconLoader::LoadStarted() {
     Stop();
-    if (FView && FView->Path() != FThumbFolder)
+    if (FView && FView->Path() != FThumbFolder) {
         FThumbs.clear();
+        FThumbFolder.clear();
+    }
 }
 
 void TListIconLoader::Schedule() {
@@ -82,17 +85,17 @@ void TListIconLoader::StartNow() {
         FThumbs.clear();
         FThumbFolder = FView->Path();
         FThumbSize = size;
+        // The folder is translated once, not on every scroll.
+        const bool disk =
+            FView->PathValid() && !FView->IsVirtualFolderList() && !FView->IsRecycleBinView();
+        FThumbHost =
+            disk ? platform::toHostPath(FThumbFolder).value_or(QByteArray()) : QByteArray();
         ++FGeneration; // what comes back for another size or folder is of no use
     }
     // The queue is replaced, the item at hand is finished: its result still belongs to this
     // folder, so the generation stays and nothing done is thrown away.
-    const QList<TIconJob> jobs = VisibleJobs();
-    QByteArray folder;
-    if (thumbs && !jobs.isEmpty() && FView->PathValid() && !FView->IsVirtualFolderList() &&
-        !FView->IsRecycleBinView())
-        folder = platform::toHostPath(FView->Path()).value_or(QByteArray());
     FWorker->SetThumbnailLook(size, FFrameSize, QApplication::palette());
-    FWorker->Start(FGeneration, folder, jobs);
+    FWorker->Start(FGeneration, thumbs ? FThumbHost : QByteArray(), VisibleJobs());
 }
 
 // The rows from the first visible one to a page beyond the last visible one, in that order.

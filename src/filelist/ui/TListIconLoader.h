@@ -63,7 +63,8 @@ private:
     QTimer FTimer;
     quint64 FGeneration = 0;
     int FFrameSize = 3;
-    QString FThumbFolder; // the folder the thumbnails are of
+    QString FThumbFolder; // the folder the thumbnails are of, and its host path
+    QByteArray FThumbHost;
     QSize FThumbSize;
     QHash<QString, TThumb> FThumbs;
 };
