@@ -6,6 +6,7 @@
 
 #include "filelist/TDirView.h"
 #include "fileops/ShellLinks.h"
+#include "platform/BackgroundJob.h"
 #include "platform/Locale.h"
 #include "platform/Win32Error.h"
 #include "platform/WinPath.h"
@@ -21,11 +22,8 @@
 
 #include <QAction>
 #include <QActionGroup>
-#include <QFutureWatcher>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPromise>
-#include <QThreadPool>
 
 namespace {
 
@@ -69,6 +67,10 @@ TQuickViewCommands::TQuickViewCommands(TCommandContext& context, TActionRegistry
     FFreezeDisplay->setToolTip(QStringLiteral(
         "Automatische Aktualisierung der Dateianzeige bei Fokuswechsel unterbinden. "));
     FFreezeDisplay->setCheckable(true);
+}
+
+TQuickViewCommands::~TQuickViewCommands() {
+    CancelConversion();
 }
 
 QAction* TQuickViewCommands::AddAction(const QString& name, const QString& caption,
@@ -284,41 +286,37 @@ void TQuickViewCommands::OpenPicture(const QString& path, const QByteArray& host
 }
 
 // The picture viewer converts on a worker thread; the picture is shown when it arrives,
-// unless the quick view has moved on meanwhile.
+// unless the quick view has moved on meanwhile (closing the viewer cancels the job).
 void TQuickViewCommands::OpenConverted(const QByteArray& hostPath) {
     FPicture.ScrollToTopLeft();
     FPicture.Clear();
     FPanel.ShowViewer(&FPicture);
-    const quint64 ticket = ++FConversionTicket;
-    auto* watcher = new QFutureWatcher<TPictureLoadResult>(this);
-    connect(watcher, &QFutureWatcher<TPictureLoadResult>::finished, this, [this, watcher, ticket] {
-        const TPictureLoadResult result = watcher->result();
-        watcher->deleteLater();
-        ConversionDone(ticket, result);
-    });
-    auto promise = std::make_shared<QPromise<TPictureLoadResult>>();
-    watcher->setFuture(promise->future());
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, converter = FConverter, hostPath] {
-        TPictureLoadResult result;
-        const QByteArray png = converter.Convert(hostPath, &result.Error);
-        if (!png.isEmpty())
-            result = TPictureLoader::Decode(png, QStringLiteral(".PNG"));
-        promise->addResult(result);
-        promise->finish();
-    });
+    CancelConversion();
+    FConversion = platform::startBackgroundJob(
+        this,
+        [this, converter = FConverter,
+         hostPath](const std::atomic<bool>&) -> platform::BackgroundResult {
+            TPictureLoadResult result;
+            const QByteArray png = converter.Convert(hostPath, &result.Error);
+            if (!png.isEmpty())
+                result = TPictureLoader::Decode(png, QStringLiteral(".PNG"));
+            return [this, result] { ConversionDone(result); };
+        });
 }
 
-void TQuickViewCommands::ConversionDone(quint64 ticket, const TPictureLoadResult& result) {
-    if (ticket != FConversionTicket)
-        return;
-    if (result.Ok()) {
+void TQuickViewCommands::CancelConversion() {
+    if (FConversion)
+        FConversion->cancel();
+    FConversion.reset();
+}
+
+void TQuickViewCommands::ConversionDone(const TPictureLoadResult& result) {
+    FConversion.reset();
+    if (result.Ok())
         FPicture.ShowPicture(result.Image, result.AniCursor);
-        emit ViewerChanged();
-        return;
-    }
-    FPanel.ShowError(
-        QStringLiteral("Fehlermeldung des Bildbetrachters: nicht unterstütztes Grafikformat."));
+    else
+        FPanel.ShowError(
+            QStringLiteral("Fehlermeldung des Bildbetrachters: nicht unterstütztes Grafikformat."));
     emit ViewerChanged();
 }
 
@@ -387,6 +385,6 @@ void TQuickViewCommands::CloseViewer() {
     } else {
         FPicture.Clear();
     }
-    ++FConversionTicket;
+    CancelConversion();
     FCurrentPath.clear();
 }

@@ -7,6 +7,11 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+namespace platform {
+class BackgroundJob;
+}
 
 class QAction;
 class QKeySequence;
@@ -46,6 +51,7 @@ public:
     TQuickViewCommands(TCommandContext& context, TActionRegistry& registry, TQuickViewPanel& panel,
                        const TQuickViewers& viewers, const QStringList& excluded,
                        QObject* parent = nullptr);
+    ~TQuickViewCommands() override;
 
     bool IsOn() const { return FOn; }
     // The Windows path of the item shown; empty when none is.
@@ -97,7 +103,8 @@ private:
     void OpenHex(const QString& path, const QByteArray& hostPath);
     void OpenPicture(const QString& path, const QByteArray& hostPath);
     void OpenConverted(const QByteArray& hostPath);
-    void ConversionDone(quint64 ticket, const TPictureLoadResult& result);
+    void CancelConversion();
+    void ConversionDone(const TPictureLoadResult& result);
     void ShowFolder(const QString& path);
     void ShowCannotShow(const QString& path, const QString& reason);
 
@@ -109,8 +116,8 @@ private:
     TPictureBox& FPicture;
     TOxDirPanel& FDir;
     TExternalPictureConverter FConverter;
-    // Each conversion has a ticket; only the latest one's picture is shown.
-    quint64 FConversionTicket = 0;
+    // The picture viewer's conversion running for the item shown, if any.
+    std::shared_ptr<platform::BackgroundJob> FConversion;
     const QStringList& FExcluded;
     TViewerLists FLists;
     bool FOn = false;

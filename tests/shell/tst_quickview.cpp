@@ -45,6 +45,7 @@ class TestQuickView : public QObject {
         QVERIFY(picture.save(fx->path(QStringLiteral("c/T/BILD2.BMP")), "BMP"));
         fx->makeFile(QStringLiteral("c/T/kaputt.pcx"), QByteArray(200, '\x07'));
         fx->makeFile(QStringLiteral("c/T/scan.tif"), "II*\0 not really a tiff");
+        fx->makeFile(QStringLiteral("c/T/ebene.psd"), "8BPS not really a picture");
         fx->makeFile(QStringLiteral("c/T/code.c"), "int main() { return 0; }\n");
         fx->makeFile(QStringLiteral("c/T/Sub/x.dat"), QByteArray(20000, 'x'));
         fx->makeFile(QStringLiteral("c/T/Sub/Deeper/y.dat"), QByteArray(5, 'y'));
@@ -210,6 +211,12 @@ private slots:
         QTRY_COMPARE(visibleViewerName(), QStringLiteral("ScrollBox1"));
         QTRY_COMPARE(pictureBox()->PictureSize(), QSize(40, 30));
         QVERIFY(automationLog(*fx).contains(QStringLiteral("RUN\t") + script));
+        // The converter fails for this one: its message, with the error beep.
+        focusItem(QStringLiteral("ebene.psd"));
+        QTRY_COMPARE(visibleViewerName(), QStringLiteral("ErrorPanel"));
+        QCOMPARE(
+            panel()->ErrorText(),
+            QStringLiteral("Fehlermeldung des Bildbetrachters: nicht unterstütztes Grafikformat."));
         Options().IrfanViewPath.clear();
         window->ApplyOptions();
     }
