@@ -16,16 +16,16 @@ bool TThumbnailProvider::CanConvert(const QString& extension) {
 QImage TThumbnailProvider::Picture(const QByteArray& hostPath, const QString& name,
                                    const QSize& size) {
     // The cache's own files are never thumbnailed, nor looked up in it.
-    const bool cached = !FCache.Contains(hostPath);
+    const bool useCache = !FCache.Contains(hostPath);
     const TThumbnailCache::TFlavour flavour =
         TThumbnailCache::FlavourFor(qMax(size.width(), size.height()));
-    if (cached) {
+    if (useCache) {
         const QImage stored = FCache.Find(hostPath, flavour);
         if (!stored.isNull())
             return stored;
     }
     const QImage picture = Load(hostPath, ViewerExtension(name), size);
-    if (cached && !picture.isNull())
+    if (useCache && !picture.isNull())
         FCache.Store(hostPath, picture, flavour);
     return picture;
 }

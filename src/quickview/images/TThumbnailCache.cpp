@@ -108,18 +108,21 @@ QImage TThumbnailCache::Find(const QByteArray& hostPath, TFlavour flavour) const
 }
 
 bool TThumbnailCache::MakeFolder(TFlavour flavour) const {
-    // Every missing level is made for the user alone, as the desktops expect of this cache.
     const QByteArray folder = FRoot + '/' + FolderOf(flavour);
-    qsizetype from = 1;
-    while (from <= folder.size()) {
-        qsizetype slash = folder.indexOf('/', from);
+    // Mostly the folder is there and one call tells. Otherwise every missing level is made
+    // for the user alone, as the desktops expect of this cache.
+    int error = platform::fsops::makeDirectory(folder, nullptr, 0700);
+    for (qsizetype slash = folder.indexOf('/', 1); error == ENOENT;
+         slash = folder.indexOf('/', slash + 1)) {
+        error =
+            platform::fsops::makeDirectory(slash < 0 ? folder : folder.left(slash), nullptr, 0700);
         if (slash < 0)
-            slash = folder.size();
-        const int error = platform::fsops::makeDirectory(folder.left(slash), nullptr, 0700);
-        if (error != 0 && error != EEXIST)
-            return false;
-        from = slash + 1;
+            break;
+        if (error == 0 || error == EEXIST)
+            error = ENOENT;
     }
+    if (error != EEXIST)
+        return error == 0;
     platform::fsops::EntryStat entry;
     return platform::fsops::statEntry(folder, entry) == 0 &&
            entry.type == platform::fsops::EntryType::Directory;
