@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libzip-dev libarchive-dev
   xvfb xauth x11-utils fonts-dejavu-core util-linux
 )

@@ -6,8 +6,17 @@
 #include "shell/settings/TSettingsStore.h"
 #include "tree/TDriveInfo.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 int main(int argc, char* argv[]) {
     TNorvaneApplication app(argc, argv);
+    // Qt's own dialogs (the colour dialog, ...) speak German as the rest of the program does.
+    QTranslator qtTexts;
+    if (qtTexts.load(QLocale(QLocale::German), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTexts);
     TDriveInfo::Create(platform::DriveMap::instance()).Load();
     TSplashWindow* splash = nullptr;
     if (ReadShowLogo()) {
