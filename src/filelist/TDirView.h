@@ -138,6 +138,12 @@ public:
     // The same for many entries at once (a paste of 20,000 files): the records are built and
     // placed in one pass and OnDirUpdated fires once. The number of entries added.
     int AddEntries(const QStringList& names);
+    // What the records of entries made in the list's folder are built from (see
+    // TEntryRecordMaker); nothing when the list is not a directory of the disk.
+    std::optional<TLoadRequest> EntryRequest() const;
+    // Records of entries made in the list's folder, built elsewhere (TBackgroundRecordMaker),
+    // placed as AddEntries places them. The number of entries added.
+    int AddRecords(std::vector<TFileRec> records);
     // The index of each name (exactly as IndexOf), -1 for a name not listed; one pass over the
     // list for all of them.
     QList<int> IndexesOf(const QStringList& names) const;

@@ -2,7 +2,7 @@
 
 #include "filelist/FileSort.h"
 #include "filelist/TDirView.h"
-#include "filelist/TRecordBuilder.h"
+#include "filelist/TEntryRecords.h"
 #include "platform/FindFile.h"
 #include "platform/NameMapping.h"
 #include "platform/WinPath.h"
@@ -26,31 +26,42 @@ int TDirView::AddEntry(const QString& name) {
     return AddEntries({name}) > 0 ? IndexOf(name) : -1;
 }
 
-int TDirView::AddEntries(const QStringList& names) {
-    if (FVirtualNode || FIsRecycleBinView || !FPathValid || names.isEmpty())
-        return 0;
+std::optional<TLoadRequest> TDirView::EntryRequest() const {
+    if (FVirtualNode || FIsRecycleBinView || !FPathValid)
+        return std::nullopt;
     const std::optional<QByteArray> dir = toHostPath(Path());
     if (!dir)
+        return std::nullopt;
+    return MakeRequest(*dir);
+}
+
+int TDirView::AddEntries(const QStringList& names) {
+    std::optional<TLoadRequest> request = names.isEmpty() ? std::nullopt : EntryRequest();
+    if (!request)
         return 0;
-    TLoadRequest request = MakeRequest(*dir);
-    // Shown whatever the mask or filter says: the user is to see what was made.
-    request.Filter = TFileFilter::Make(QStringLiteral("*"), TFilterCriteria{}, false);
-    request.ShowDirectories = true;
-    TRecordBuilder builder(request);
+    TEntryRecordMaker maker(std::move(*request));
     std::vector<TFileRec> added;
     added.reserve(size_t(names.size()));
-    QSet<QString> seen;
     for (const QString& name : names) {
-        FindRecord found;
-        if (name.isEmpty() || seen.contains(name) ||
-            statFindRecord(hostEntry(*dir, name), found) != 0)
-            continue;
-        found.name = name;
         added.emplace_back();
-        if (builder.Build(found, added.back()))
-            seen.insert(name);
-        else
+        if (!maker.Make(windowsNameToHost(name), name, added.back()))
             added.pop_back();
+    }
+    return AddRecords(std::move(added));
+}
+
+int TDirView::AddRecords(std::vector<TFileRec> records) {
+    if (FVirtualNode || FIsRecycleBinView || !FPathValid)
+        return 0;
+    // One record per name, the first one made.
+    QSet<QString> seen;
+    std::vector<TFileRec> added;
+    added.reserve(records.size());
+    for (TFileRec& rec : records) {
+        if (rec.Name.isEmpty() || seen.contains(rec.Name))
+            continue;
+        seen.insert(rec.Name);
+        added.push_back(std::move(rec));
     }
     if (added.empty())
         return 0;

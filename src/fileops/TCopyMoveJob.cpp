@@ -104,12 +104,16 @@ void TCopyMoveJob::expandWildcards() {
 // Totals first, so the progress dialog can show a true bar. A move on one device renames
 // whole items and counts them only.
 void TCopyMoveJob::countTotals() {
-    for (const TCopyItem& item : std::as_const(FItems)) {
+    for (TCopyItem& item : FItems) {
         if (stopped())
             return;
         EntryStat st, target;
         if (statEntry(item.source.host, st) != 0)
             continue;
+        // An item named without an identity is the one counted here: replaced by another
+        // entry before its turn, it stays and is reported as changed.
+        if (!item.identity && !item.expected)
+            item.identity = st.identity;
         const QByteArray folder = item.fullTarget ? item.target.hostParent() : item.target.host;
         const bool renames = isMove() && statTarget(folder, target) == 0 &&
                              target.identity.device == st.identity.device;
@@ -436,6 +440,7 @@ void TCopyMoveJob::recordTop(const TPlace& from, const TPlace& to, bool replaced
     if (replaced && !isMove())
         return;
     FResult.created.append(to.win);
+    madeTop(to);
     if (isMove() && (FFlags & foAllowUndo))
         FUndo.append(TUndoEntry{from, to, made});
 }

@@ -43,6 +43,10 @@ public:
     const TFileOperationResult& result() const { return FResult; }
     // Records a failure found before the run (an operand that names no drive).
     void addError(const TFileOperationError& error);
+    // Called on the worker thread with every item the run creates at the top of its target
+    // (each that result().created will name), as soon as it is there.
+    using MadeHandler = std::function<void(const TPlace&)>;
+    void setMadeHandler(MadeHandler handler) { FMade = std::move(handler); }
 
 protected:
     enum class Step { Done, Skipped, Aborted };
@@ -62,6 +66,10 @@ protected:
     // go on (Yes to all also sets forAll), skip it, or abort the run.
     Step stepFor(TFileAnswer answer, bool& forAll);
     void abortRun();
+    void madeTop(const TPlace& place) {
+        if (FMade)
+            FMade(place);
+    }
     // Finishes the result: success unless an error, a skip or a cancel happened.
     void finish();
 
@@ -75,5 +83,6 @@ protected:
 
 private:
     Asker FAsker;
+    MadeHandler FMade;
     bool FAborted = false;
 };

@@ -8,6 +8,8 @@
 #include <QHash>
 #include <QThread>
 
+#include <utility>
+
 using platform::PathUse;
 
 namespace {
@@ -98,7 +100,9 @@ TFileOperationUi* TFileOperator::ui() const {
 bool TFileOperator::Execute() {
     if (FRunning)
         return false;
-    Run run{Operation, Flags, OperandFrom, OperandTo, OperandIdentity};
+    Run run{Operation, Flags, OperandFrom, OperandTo, OperandIdentity, OperandHostFrom,
+            std::exchange(OnTopItemMade, {})};
+    OperandHostFrom.clear();
     OperandFrom.clear();
     OperandTo.clear();
     OperandIdentity.clear();
@@ -110,6 +114,7 @@ bool TFileOperator::execute(const Run& run, const JobFactory& factory) {
     FRunning = true;
     TFileProgress progress;
     const std::unique_ptr<TFileJob> job = factory(progress);
+    job->setMadeHandler(run.onMade);
     const bool completed = runJob(*job, run, progress);
     FResult = job->result();
     FResult.success = FResult.success && completed;
@@ -141,7 +146,10 @@ std::unique_ptr<TFileJob> TFileOperator::makeCopyMoveJob(const Run& run, TFilePr
         createFolder = folder;
     TSourcePlaces sources;
     for (qsizetype i = 0; i < run.from.size(); ++i) {
-        const std::optional<TPlace> source = sources.placeOf(run.from.at(i));
+        const QByteArray host = run.hostFrom.value(i);
+        const std::optional<TPlace> source = host.isEmpty()
+                                                 ? sources.placeOf(run.from.at(i))
+                                                 : TPlace{host, trimmedPath(run.from.at(i))};
         const QString targetPath = multi ? run.to.value(i) : run.to.value(0);
         std::optional<TPlace> target =
             intoFolder || createFolder ? folder : placeOf(targetPath, PathUse::CreateLast);

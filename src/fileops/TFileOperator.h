@@ -41,6 +41,14 @@ public:
     // chosen). A source that is another entry by the time its turn comes stays where it is and
     // is reported as changed. Copy, move, rename and delete.
     QList<platform::FileIdentity> OperandIdentity;
+    // Optional, one per source: its host path where the caller has it (files another program
+    // named by their host paths), taken as it is instead of translating the Windows path
+    // back. Copy and move.
+    QList<QByteArray> OperandHostFrom;
+    // Optional: told on the worker thread of every item the next run creates at the top of
+    // its target, as soon as it is there, so a list can read the new entries while the run
+    // goes on. Execute clears it, as it clears the operands.
+    TFileJob::MadeHandler OnTopItemMade;
     QString ProgressTitle; // caption of the progress dialog; a default per operation if empty
 
     // Runs Operation on OperandFrom and OperandTo; true when every item was done without
@@ -82,6 +90,8 @@ private:
         QStringList from;
         QStringList to;
         QList<platform::FileIdentity> identity;
+        QList<QByteArray> hostFrom = {};
+        TFileJob::MadeHandler onMade = {};
 
         std::optional<platform::FileIdentity> identityOf(qsizetype i) const {
             return i < identity.size() ? std::optional(identity.at(i)) : std::nullopt;

@@ -1,12 +1,17 @@
 #include "DirViewChecks.h"
 #include "filelist/TDirView.h"
+#include "filelist/TEntryRecords.h"
 #include "platform/FileAttributes.h"
+#include "platform/NameMapping.h"
 #include "platform/Win32Error.h"
 #include "support/DriveFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeDatabase>
 #include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace platform;
 
@@ -402,6 +407,49 @@ private slots:
         QCOMPARE(sorted(itemNames(view)), sorted({"..", "Sub", "a.txt", "b.doc"}));
         view.SetMask(QString());
         QCOMPARE(view.ColumnCaption(0), QStringLiteral("Name"));
+    }
+
+    // Entries the program made are read beside the run that makes them and then placed in
+    // the list at once: in their order, whatever the mask, a replaced file with its new
+    // record, an entry gone meanwhile left out, hostile names shown as the disk holds them.
+    void recordsReadBesideARunArePlaced() {
+        TDirView view;
+        Spies spies(view);
+        view.SetMask(QStringLiteral("*.doc"));
+        load(view, spies, QStringLiteral("C:\\"));
+        QCOMPARE(sorted(itemNames(view)), sorted({"..", "Sub", "b.doc"}));
+        const std::optional<TLoadRequest> request = view.EntryRequest();
+        QVERIFY(request);
+        const QByteArray dir = request->HostDir;
+        const QList<QByteArray> made = {"a?b", "caf\xe9.txt", "\xef\xbb\xbf" "bom", "...", "a.",
+                                        "\xf0\x9f\x93\x81", "line\nbreak", "b.doc"};
+        for (const QByteArray& name : made) {
+            const int fd = ::open((dir + '/' + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, "123456789", 9), ssize_t(9));
+            ::close(fd);
+        }
+        TBackgroundRecordMaker maker(*request);
+        for (const QByteArray& name : made)
+            maker.Add(name, hostNameToWindows(name));
+        maker.Add("gone", QStringLiteral("gone"));
+        std::vector<TFileRec> records = maker.Take();
+        QCOMPARE(int(records.size()), made.size());
+        for (qsizetype i = 0; i < made.size(); ++i)
+            QCOMPARE(records[size_t(i)].Name, hostNameToWindows(made.at(i)));
+        // More after a take: the maker goes on until it is destroyed.
+        maker.Add("a.txt", QStringLiteral("a.txt"));
+        std::vector<TFileRec> later = maker.Take();
+        QCOMPARE(int(later.size()), 1);
+        records.push_back(std::move(later.front()));
+
+        QCOMPARE(view.AddRecords(std::move(records)), made.size() + 1);
+        checkInvariants(view);
+        QCOMPARE(view.Count(), 3 + int(made.size()));
+        QCOMPARE(view.Item(view.IndexOf(QStringLiteral("b.doc"))).Size, 9);
+        QCOMPARE(view.Item(view.IndexOf(QStringLiteral("a.txt"))).Size, 100);
+        QVERIFY(view.IndexOf(hostNameToWindows("caf\xe9.txt")) >= 0);
+        QCOMPARE(view.IndexOf(QStringLiteral("gone")), -1);
     }
 
     void cellTexts() {

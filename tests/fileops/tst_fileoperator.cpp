@@ -3,8 +3,10 @@
 #include "fileops/TFileOperationTexts.h"
 #include "platform/FileSystemOps.h"
 #include "platform/Win32Error.h"
+#include "platform/WinPath.h"
 
 #include <QTest>
+#include <QThread>
 
 #include <ctime>
 
@@ -569,6 +571,99 @@ private slots:
         f.op.OperandIdentity = {*chosen};
         QVERIFY(f.run(TFileOperation(operation), {"C:\\a\\dir"}, to, TFileOperationFlags(flags)));
         QVERIFY(!f.exists("C:\\a\\dir"));
+    }
+
+    // Sources named without an identity (a paste names files by path only) are the entries
+    // the run counted at its start: one replaced before its turn stays where it is.
+    void uncheckedSourceReplacedBeforeItsTurnStays_data() {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("copy") << int(foCopy);
+        QTest::newRow("move") << int(foMove);
+    }
+    void uncheckedSourceReplacedBeforeItsTurnStays() {
+        QFETCH(int, operation);
+        FileOpsFixture f;
+        f.makeFile("C:\\src\\a.txt", "first");
+        f.makeFile("C:\\src\\b.txt", "counted");
+        f.makeDir("C:\\dst");
+        // A copy opens its source; a move on one device renames it to its target.
+        const QByteArray first = QFile::encodeName(
+            f.host(operation == foCopy ? "C:\\src\\a.txt" : "C:\\dst\\a.txt"));
+        bool struck = false;
+        setFaultInjector([&](FaultPoint point, const QByteArray& path) {
+            if ((point == FaultPoint::OpenSource || point == FaultPoint::Rename) &&
+                path == first && !struck) {
+                struck = true;
+                QDir().rename(f.host("C:\\src\\b.txt"), f.host("C:\\src\\b.aside"));
+                f.makeFile("C:\\src\\b.txt", "newcomer");
+            }
+            return 0;
+        });
+        f.ui.onEmpty = TFileAnswer::Skip;
+        QVERIFY(!f.run(TFileOperation(operation), {"C:\\src\\a.txt", "C:\\src\\b.txt"},
+                       {"C:\\dst"}));
+        QVERIFY(struck);
+        QCOMPARE(errorsOf(f.op.Result()),
+                 QStringList{errorLine(TFileErrorCode::TargetChanged, "C:\\src\\b.txt")});
+        QCOMPARE(f.names("C:\\dst"), QStringList{"a.txt"});
+        QCOMPARE(f.read("C:\\src\\b.txt"), QByteArray("newcomer"));
+        QCOMPARE(f.read("C:\\src\\b.aside"), QByteArray("counted"));
+    }
+
+    // Sources a caller names by their host paths are taken as they are, whatever their
+    // bytes; the caller hears of each item made at the top of the target, on the worker
+    // thread, while the run goes on, and of nothing made inside a copied folder.
+    void hostOperandsAndItemsMade() {
+        FileOpsFixture f;
+        const QByteArray src = QFile::encodeName(f.host("C:\\src"));
+        QDir().mkpath(f.host("C:\\src\\folder"));
+        f.makeFile("C:\\src\\folder\\inside.txt", "in");
+        f.makeDir("C:\\dst");
+        const QList<QByteArray> names = {"a?b", "caf\xe9", "\xf0\x9f\x93\x81 x", "...", "a.", "folder"};
+        for (const QByteArray& name : names) {
+            if (name == "folder")
+                continue;
+            // Not through QFile: its names are UTF-8, and "caf\xe9" is not.
+            const int fd = ::open((src + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, name.constData(), size_t(name.size())), ssize_t(name.size()));
+            ::close(fd);
+        }
+        QStringList from;
+        for (const QByteArray& name : names) {
+            from.append(platform::toWindowsPath(src + '/' + name));
+            QVERIFY(!from.last().isEmpty());
+            f.op.OperandHostFrom.append(src + '/' + name);
+        }
+        QStringList made;
+        bool offThread = true;
+        bool there = true;
+        QThread* ui = QThread::currentThread();
+        f.op.OnTopItemMade = [&](const TPlace& place) {
+            offThread = offThread && QThread::currentThread() != ui;
+            made.append(place.win);
+            struct stat st {};
+            there = there && ::lstat(place.host.constData(), &st) == 0;
+        };
+        QVERIFY2(f.run(foCopy, from, {"C:\\dst"}), qPrintable(errorsOf(f.op.Result()).join(u'|')));
+        QVERIFY(offThread);
+        QVERIFY(there);
+        QCOMPARE(made, f.op.Result().created);
+        QCOMPARE(made.size(), names.size());
+        const QByteArray dst = QFile::encodeName(f.host("C:\\dst"));
+        for (const QByteArray& name : names) {
+            if (name == "folder")
+                continue;
+            char content[64] = {};
+            const int fd = ::open((dst + '/' + name).constData(), O_RDONLY);
+            QVERIFY2(fd >= 0, name.constData());
+            const ssize_t got = ::read(fd, content, sizeof content);
+            ::close(fd);
+            QCOMPARE(QByteArray(content, int(got)), name);
+        }
+        QCOMPARE(f.read("C:\\dst\\folder\\inside.txt"), QByteArray("in"));
+        QVERIFY(f.op.OperandHostFrom.isEmpty());
+        QVERIFY(!f.op.OnTopItemMade);
     }
 
     void undoNeverReplacesWhatStandsAtTheOldName() {

@@ -14,7 +14,7 @@
 struct TIconJob {
     int Row = -1;     // where the item stood when the job was made
     QString Name;     // the item's name in the list's folder
-    qint64 Stamp = 0; // its modification time: a thumbnail belongs to one version
+    quint64 Stamp = 0; // its modification time: a thumbnail belongs to one version
     bool NeedIcon = false;
     bool NeedThumbnail = false;
 };
@@ -57,7 +57,7 @@ public:
 signals:
     void IconResolved(quint64 generation, int row, const QString& name,
                       const QStringList& iconNames);
-    void ThumbnailReady(quint64 generation, int row, const QString& name, qint64 stamp,
+    void ThumbnailReady(quint64 generation, int row, const QString& name, quint64 stamp,
                         const QImage& thumbnail);
 
 private:

@@ -1,6 +1,7 @@
 #include "filelist/ui/TListFileOperator.h"
 
 #include "filelist/TDirView.h"
+#include "filelist/TEntryRecords.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/Shortcuts.h"
 #include "fileops/TFileOperator.h"
@@ -18,9 +19,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QSet>
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 using namespace platform;
 
@@ -251,14 +254,42 @@ int TListFileOperator::Duplicate(bool* ok) {
         }
     }
     engine.OperandTo = {list.Path()};
-    {
-        WatchHold hold(list);
-        *ok = !engine.OperandFrom.isEmpty() && engine.Execute();
-        engine.Flags = foAllowUndo | foNoConfirmMkDir;
-        const int added = list.AddEntries(CreatedNames());
-        SelectCreated();
-        return rows.size() == 1 && added == 1 ? list.FocusedIndex() : -1;
+    if (engine.OperandFrom.isEmpty())
+        return -1;
+    WatchHold hold(list);
+    const int added = ExecuteShowingCreated(true, ok);
+    return rows.size() == 1 && added == 1 ? list.FocusedIndex() : -1;
+}
+
+int TListFileOperator::ExecuteShowingCreated(bool intoList, bool* done) {
+    TDirView& list = List();
+    TFileOperator& engine = *FView.FileOperator();
+    std::unique_ptr<TBackgroundRecordMaker> records;
+    if (std::optional<TLoadRequest> request = intoList ? list.EntryRequest() : std::nullopt) {
+        records = std::make_unique<TBackgroundRecordMaker>(std::move(*request));
+        engine.OnTopItemMade = [maker = records.get()](const TPlace& made) {
+            if (made.hostParent() == maker->HostDir())
+                maker->Add(made.hostName(), made.winName());
+        };
     }
+    *done = engine.Execute();
+    engine.OnTopItemMade = {};
+    engine.Flags = foAllowUndo | foNoConfirmMkDir;
+    if (!intoList)
+        return 0;
+    std::vector<TFileRec> made = records ? records->Take() : std::vector<TFileRec>{};
+    // Whatever the reader beside the run did not get is read now.
+    QSet<QString> have;
+    for (const TFileRec& rec : made)
+        have.insert(rec.Name);
+    QStringList rest;
+    for (const QString& name : CreatedNames()) {
+        if (!have.contains(name))
+            rest.append(name);
+    }
+    const int added = list.AddRecords(std::move(made)) + list.AddEntries(rest);
+    SelectCreated();
+    return added;
 }
 
 // The names of the engine's created items in the list's folder.
@@ -311,10 +342,12 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
     QByteArray lastParent;
     engine.OperandFrom.clear();
     engine.OperandIdentity.clear();
+    engine.OperandHostFrom.clear();
+    // The files are taken by the host paths the clipboard names; the engine notes what each
+    // one is when it counts them and leaves one that is another entry by its turn.
     for (const QByteArray& host : hostPaths) {
         const QString path = toWindowsPath(host);
-        const std::optional<FileIdentity> identity = fileIdentity(host, false);
-        if (path.isEmpty() || !identity)
+        if (path.isEmpty())
             continue;
         // Files from one folder come together: its identity is looked at once.
         const QByteArray parent = host.left(qMax(1, int(host.lastIndexOf('/'))));
@@ -322,7 +355,7 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
             sameFolder = sameFolder || (here && fileIdentity(parent) == here);
         lastParent = parent;
         engine.OperandFrom.append(path);
-        engine.OperandIdentity.append(*identity);
+        engine.OperandHostFrom.append(host);
     }
     if (engine.OperandFrom.isEmpty()) {
         messageBeep(MessageError);
@@ -338,13 +371,8 @@ bool TListFileOperator::PasteFiles(const QList<QByteArray>& hostPaths, bool move
     engine.Flags = flags;
     engine.OperandTo = {list.Path()};
     bool done;
-    {
-        WatchHold hold(list);
-        done = engine.Execute();
-        engine.Flags = foAllowUndo | foNoConfirmMkDir;
-        list.AddEntries(CreatedNames());
-        SelectCreated();
-    }
+    WatchHold hold(list);
+    ExecuteShowingCreated(true, &done);
     return done;
 }
 
@@ -440,15 +468,20 @@ TListFileOperator::DropResult TListFileOperator::DropFiles(const TDropRequest& r
         engine.OperandTo = {request.Target};
     }
     engine.Flags = flags;
+    const TFileOperation operation = engine.Operation;
+    // A copy from a CD-ROM changes the copies' attributes after the run: their records are
+    // read after that.
+    const bool fromCdrom = operation == foCopy && FCdromAttr && IsFromCdrom(sources);
+    const bool intoList = !request.IntoRecycleBin && !fromCdrom &&
+                          request.Target.compare(list.Path(), Qt::CaseInsensitive) == 0;
     bool done;
     {
         WatchHold hold(list);
-        done = engine.Execute();
-        engine.Flags = foAllowUndo | foNoConfirmMkDir;
-        if (engine.Operation == foCopy && FCdromAttr)
-            ClearCdromReadOnly(sources);
-        TakeDropped(request.IntoRecycleBin ? QString() : request.Target, sources,
-                    engine.Operation != foCopy);
+        ExecuteShowingCreated(intoList, &done);
+        if (fromCdrom)
+            ClearCdromReadOnly();
+        TakeDropped(request.IntoRecycleBin || intoList ? QString() : request.Target, sources,
+                    operation != foCopy);
     }
     return done ? DropResult::Done : DropResult::Failed;
 }
@@ -486,10 +519,12 @@ TListFileOperator::DropResult TListFileOperator::DropLinks(const TDropRequest& r
 
 // Only what this run created, found by the engine's record: a read-only file that stood in
 // the target before keeps its attribute.
-void TListFileOperator::ClearCdromReadOnly(const QStringList& sources) {
-    if (sources.isEmpty() ||
-        DriveMap::instance().driveType(sources.first().at(0).toUpper()) != DriveCdRom)
-        return;
+bool TListFileOperator::IsFromCdrom(const QStringList& sources) {
+    return !sources.isEmpty() &&
+           DriveMap::instance().driveType(sources.first().at(0).toUpper()) == DriveCdRom;
+}
+
+void TListFileOperator::ClearCdromReadOnly() {
     for (const QString& created : FView.FileOperator()->Result().created) {
         if (const std::optional<QByteArray> host = toHostPath(created))
             clearReadOnlyTree(*host);

@@ -104,7 +104,13 @@ private:
     QStringList CreatedNames() const;
     bool PurgeFromRecycleBin(const QList<int>& rows);
     DropResult DropLinks(const TDropRequest& request);
-    void ClearCdromReadOnly(const QStringList& sources);
+    static bool IsFromCdrom(const QStringList& sources);
+    // Clears read-only on exactly what the engine's last run created.
+    void ClearCdromReadOnly();
+    // Runs the engine's prepared run. intoList: its target is the list's folder; the records
+    // of what it creates are read beside it, then placed in the list and selected. The number
+    // of items added to the list.
+    int ExecuteShowingCreated(bool intoList, bool* done);
     // Brings the list in line after a drop: what arrived in its folder, what left it.
     void TakeDropped(const QString& target, const QStringList& sources, bool left);
     QList<int> SelectedRows() const;

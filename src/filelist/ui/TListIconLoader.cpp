@@ -155,7 +155,7 @@ void TListIconLoader::IconResolved(quint64 generation, int row, const QString& n
         FView->SetItemIcon(row, platform::IconList::instance().themeIconIndex(iconNames));
 }
 
-void TListIconLoader::ThumbnailReady(quint64 generation, int row, const QString& name, qint64 stamp,
+void TListIconLoader::ThumbnailReady(quint64 generation, int row, const QString& name, quint64 stamp,
                                      const QImage& thumbnail) {
     if (generation != FGeneration || !FView || FView->Loading())
         return;

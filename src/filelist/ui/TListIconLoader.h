@@ -44,7 +44,7 @@ public:
 
 private:
     struct TThumb {
-        qint64 Stamp = 0;
+        quint64 Stamp = 0;
         QPixmap Picture; // null: the file has no picture
     };
 
@@ -53,7 +53,7 @@ private:
     void LoadStarted();
     void IconResolved(quint64 generation, int row, const QString& name,
                       const QStringList& iconNames);
-    void ThumbnailReady(quint64 generation, int row, const QString& name, qint64 stamp,
+    void ThumbnailReady(quint64 generation, int row, const QString& name, quint64 stamp,
                         const QImage& thumbnail);
     int RowOf(int row, const QString& name) const;
 
