@@ -368,6 +368,7 @@ void TNVWMain::ApplyTreeOptions(const TOptions& o) {
     LV1View->FileOps()->SetSourceCheck(check);
     LV2View->FileOps()->SetSourceCheck(check);
     TreeView1->SetDDOption(o.DDOption);
+    TreeView1->SetBringToFront(o.BringToFront);
     TreeView1->setAutoExpandDelay(o.DDExpandDelay);
     // The drive box goes with the tree.
     TreeView1->parentWidget()->setVisible(o.ShowDirWin);

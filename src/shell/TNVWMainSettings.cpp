@@ -105,6 +105,7 @@ void TNVWMain::ApplyListOptions(TDirView* list, TOxListView* view, const TListSe
     list->SetNoCheckDrives(o.NoCheckDrives);
     list->SetSort(s.SortColumn, s.SortAscending);
     view->SetDDOption(o.DDOption);
+    view->SetBringToFront(o.BringToFront);
     view->FileOps()->SetCdromAttr(o.CDROMAttr);
     view->FileOps()->SetConfirmOverwrite(o.ConfirmOverWrite);
     if (o.scRestoreFilter) {

@@ -106,6 +106,43 @@ private slots:
         QVERIFY(QFileInfo::exists(host("U/x.txt")));
     }
 
+    // A drag over a folder item shows that item as where the drop goes; over the background,
+    // or after the drag left, no item does. With BringToFront the window comes to the front.
+    void dragOverAFolderMarksItAndBringsTheWindowToTheFront() {
+        Options().BringToFront = true;
+        fx->makeFile(QStringLiteral("c/T/Sub/keep.txt"), "k");
+        window = startMainWindow(*fx, {QStringLiteral("/N"), QStringLiteral("C:\\T")});
+        waitListed(window->LV1);
+        TOxListView* view = window->LV1View;
+        view->SetViewStyle(vsxIcon);
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QTRY_VERIFY(!window->isActiveWindow());
+        const std::unique_ptr<QMimeData> data(
+            MakeFileDragData({QFile::encodeName(host("U/x.txt"))}));
+        const auto moveTo = [&](QPoint at) {
+            QDragMoveEvent over(at, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                                {});
+            view->IconView()->DragMoveHook(&over);
+            return over.isAccepted();
+        };
+        const int sub = window->LV1->IndexOf(QStringLiteral("Sub"));
+        const int file = window->LV1->IndexOf(QStringLiteral("a.txt"));
+        QVERIFY(sub >= 0 && file >= 0);
+        const auto centre = [&](int row) {
+            return view->IconView()->visualRect(view->IconView()->model()->index(row, 0)).center();
+        };
+        QVERIFY(moveTo(centre(sub)));
+        QCOMPARE(view->DropTargetRow(), sub);
+        QTRY_VERIFY(window->isActiveWindow());
+        QVERIFY(moveTo(centre(file)));
+        QCOMPARE(view->DropTargetRow(), -1);
+        QVERIFY(moveTo(centre(sub)));
+        view->IconView()->DragLeaveHook();
+        QCOMPARE(view->DropTargetRow(), -1);
+    }
+
     // Files dropped from a floppy disk are read through first: an unreadable one is asked
     // about, and left out (Ignore) or nothing is copied at all (Cancel).
     void filesFromAFloppyAreReadFirst_data() {

@@ -73,6 +73,12 @@ void TOxIconView::dragMoveEvent(QDragMoveEvent* event) {
         event->ignore();
 }
 
+void TOxIconView::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (DragLeaveHook)
+        DragLeaveHook();
+    QListView::dragLeaveEvent(event);
+}
+
 void TOxIconView::dropEvent(QDropEvent* event) {
     stopAutoScroll();
     setState(NoState);

@@ -25,6 +25,7 @@ public:
     std::function<void()> StartDragHook;
     std::function<void(QDragMoveEvent*)> DragMoveHook;
     std::function<void(QDropEvent*)> DropHook;
+    std::function<void()> DragLeaveHook;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -35,4 +36,5 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
 };

@@ -63,6 +63,8 @@ bool TOxItemDelegate::LargeStyle() const {
 void TOxItemDelegate::initStyleOption(QStyleOptionViewItem* option,
                                       const QModelIndex& index) const {
     QStyledItemDelegate::initStyleOption(option, index);
+    if (DropTargetRow && index.row() == DropTargetRow())
+        option->state |= QStyle::State_Selected;
     if (index.column() == 0) {
         QIcon icon;
         bool ok = false;

@@ -57,6 +57,8 @@ public:
     // In the thumbnail style: the thumbnail made for a row, or a null pixmap while there is
     // none (the item then shows its icon in an empty frame).
     std::function<QPixmap(int row)> ThumbnailOf;
+    // The row a drag points at: drawn as selected while the drag is over it.
+    std::function<int()> DropTargetRow;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -95,6 +95,7 @@ TOxListView::~TOxListView() {
     FIconView->StartDragHook = {};
     FIconView->DragMoveHook = {};
     FIconView->DropHook = {};
+    FIconView->DragLeaveHook = {};
 }
 
 void TOxListView::CreateIconView() {
@@ -117,6 +118,7 @@ void TOxListView::CreateIconView() {
     FIconView->StartDragHook = [this] { StartDragFrom(FIconView); };
     FIconView->DragMoveHook = [this](QDragMoveEvent* event) { DragMoveIn(FIconView, event); };
     FIconView->DropHook = [this](QDropEvent* event) { DropIn(FIconView, event); };
+    FIconView->DragLeaveHook = [this] { SetDropRow(-1); };
     connect(FIconView, &QAbstractItemView::doubleClicked, this, &TOxListView::DoubleClicked);
     FIconView->hide();
 }
@@ -127,6 +129,7 @@ void TOxListView::ConnectDelegate(TOxItemDelegate* delegate) {
             FTypedName = text;
     };
     delegate->TakeReopenText = [this] { return std::exchange(FReopenText, QString()); };
+    delegate->DropTargetRow = [this] { return FDropRow; };
     delegate->ThumbnailOf = [this](int row) {
         return FIconLoader ? FIconLoader->Thumbnail(row) : QPixmap();
     };

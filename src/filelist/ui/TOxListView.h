@@ -137,6 +137,10 @@ public:
     // How a drop without Ctrl or Shift decides between move and copy (see ListDropEffect).
     int DDOption() const { return FDDOption; }
     void SetDDOption(int value) { FDDOption = value; }
+    // Whether a drag over the list brings its window to the front (setting BringToFront).
+    void SetBringToFront(bool value) { FBringToFront = value; }
+    // The folder item a drag points at (drawn as the drop target), or -1.
+    int DropTargetRow() const { return FDropRow; }
     // A drag out of this list runs.
     bool Dragging() const { return FDragging; }
 
@@ -187,6 +191,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
 
 private:
     // A drop as it is carried out after the drag has ended.
@@ -246,6 +251,7 @@ private:
     void StartDragFrom(QAbstractItemView* view);
     Qt::DropAction DropEffectAt(QAbstractItemView* view, QDropEvent* event, TDropPlan* plan) const;
     void DragMoveIn(QAbstractItemView* view, QDragMoveEvent* event);
+    void SetDropRow(int row);
     void DropIn(QAbstractItemView* view, QDropEvent* event);
     void CarryOutDrop(const TDropPlan& plan, Qt::DropAction effect, bool fromMenu);
 
@@ -272,6 +278,8 @@ private:
     bool FSortAscending = true;
     QSize FThumbSpace{20, 0};
     int FDDOption = 1;
+    bool FBringToFront = false;
+    int FDropRow = -1;
     bool FDragging = false;
 
     std::optional<TRenameState> FRename;

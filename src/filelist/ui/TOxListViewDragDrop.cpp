@@ -73,13 +73,37 @@ void TOxListView::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void TOxListView::DragMoveIn(QAbstractItemView* view, QDragMoveEvent* event) {
+    if (FBringToFront && !window()->isActiveWindow()) {
+        window()->raise();
+        window()->activateWindow();
+    }
     const Qt::DropAction effect = DropEffectAt(view, event, nullptr);
+    // A folder item under the mouse is where the drop goes: it shows as the drop target.
+    int row = -1;
+    const QModelIndex index = view->indexAt(event->position().toPoint());
+    if (effect != Qt::IgnoreAction && index.isValid() && index.row() < FView->Count() &&
+        !FView->IsRecycleBinView() && FView->Item(index.row()).IsDirectory)
+        row = index.row();
+    SetDropRow(row);
     if (effect == Qt::IgnoreAction) {
         event->ignore();
         return;
     }
     event->setDropAction(effect);
     event->accept();
+}
+
+void TOxListView::SetDropRow(int row) {
+    if (row == FDropRow)
+        return;
+    FDropRow = row;
+    viewport()->update();
+    FIconView->viewport()->update();
+}
+
+void TOxListView::dragLeaveEvent(QDragLeaveEvent* event) {
+    SetDropRow(-1);
+    QTreeView::dragLeaveEvent(event);
 }
 
 Qt::DropAction TOxListView::DropEffectAt(QAbstractItemView* view, QDropEvent* event,
@@ -142,6 +166,7 @@ void TOxListView::dropEvent(QDropEvent* event) {
 }
 
 void TOxListView::DropIn(QAbstractItemView* view, QDropEvent* event) {
+    SetDropRow(-1);
     TDropPlan plan;
     Qt::DropAction effect = DropEffectAt(view, event, &plan);
     if (effect == Qt::IgnoreAction) {

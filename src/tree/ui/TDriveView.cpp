@@ -268,6 +268,10 @@ void TDriveView::dragEnterEvent(QDragEnterEvent* event) {
 void TDriveView::dragMoveEvent(QDragMoveEvent* event) {
     // The view scrolls and opens nodes by itself; whether and how to drop is the tree's.
     QTreeView::dragMoveEvent(event);
+    if (FBringToFront && !window()->isActiveWindow()) {
+        window()->raise();
+        window()->activateWindow();
+    }
     const Qt::DropAction effect = DropEffectAt(event);
     if (effect == Qt::IgnoreAction) {
         event->ignore();

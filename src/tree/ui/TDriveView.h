@@ -83,6 +83,8 @@ public:
     // 2 always copy.
     int DDOption() const { return FDDOption; }
     void SetDDOption(int value) { FDDOption = value; }
+    // Whether a drag over the tree brings its window to the front (setting BringToFront).
+    void SetBringToFront(bool value) { FBringToFront = value; }
 
     // Text colour of compressed directories [blue].
     QColor CompressedColor() const { return FCompressedColor; }
@@ -129,6 +131,7 @@ private:
     // A command's editor is open on a node that is not the selected one.
     bool FEditingUnselected = false;
     int FDDOption = 1;
+    bool FBringToFront = false;
     // While a drag of this tree runs: the folder dragged and its identity.
     QStringList FDragged;
     QList<platform::FileIdentity> FDraggedIdentity;
