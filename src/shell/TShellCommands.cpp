@@ -1,6 +1,7 @@
 #include "shell/TShellCommands.h"
 
 #include "filelist/TDirView.h"
+#include "filelist/ui/TIconUpdateThread.h"
 #include "filelist/ui/TListFileOperator.h"
 #include "filelist/ui/TOxListView.h"
 #include "fileops/ShellLinks.h"
@@ -12,6 +13,7 @@
 #include "platform/Locale.h"
 #include "platform/WinPath.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/StockIcons.h"
 #include "shell/LaunchErrorText.h"
 #include "shell/TActionRegistry.h"
 #include "shell/TCommandContext.h"
@@ -231,6 +233,11 @@ void TShellCommands::FillNewMenu(QMenu* menu) {
         QString caption = types.at(index).Description;
         QAction* item = menu->addAction(caption.replace(u'&', QStringLiteral("&&")));
         item->setData(index);
+        // The type's icon as the lists show it; a plain document where the theme has none.
+        platform::IconList& icons = platform::IconList::instance();
+        const int icon = icons.themeIconIndex(
+            TIconUpdateThread::IconNamesFor(QStringLiteral("x") + types.at(index).Extension));
+        item->setIcon(icons.icon(icon >= 0 ? icon : platform::IconDocument));
         connect(item, &QAction::triggered, this, [this, index] { NewFromTypeExecute(index); });
     }
 }

@@ -404,6 +404,9 @@ private slots:
         for (QAction* item : menu.actions())
             captions << item->text();
         QCOMPARE(captions, (QStringList{"Brief", "Textdokument"}));
+        // Each type with an icon (the theme's for its type, else a plain document).
+        for (QAction* item : menu.actions())
+            QVERIFY2(!item->icon().isNull(), qPrintable(item->text()));
         for (const char* expected : {"Neu Textdokument.txt", "Neu Textdokument(1).txt"}) {
             menu.actions().at(1)->trigger();
             QVERIFY(QFile::exists(fx->path(QStringLiteral("c/Ordner/") + QLatin1String(expected))));
