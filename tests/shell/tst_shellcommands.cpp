@@ -18,11 +18,14 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -388,6 +391,53 @@ private slots:
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(),
                  fx->hostPath(QStringLiteral("c/Ordner")) + "\n[-c]\n[echo 'a b' > x]\n");
+    }
+
+    // The run dialog's options: the last line run comes back as the default (not with
+    // rdNoDefault); rdNoBrowse and rdNoLabel hide the button and the text; rdCalcDirectory
+    // runs a program named with its folder in that folder.
+    void runDialogOptions() {
+        fx->makeFile(QStringLiteral("c/Ordner/Sub dir/my tool.sh"), "#!/bin/sh\n");
+        start(QStringLiteral("C:\\Ordner"));
+        QString ranIn;
+        const auto run = [&](const QString& line, TRunDialogOptions options) {
+            TOxRunDialog dialog;
+            dialog.SetDirectory(QStringLiteral("C:\\Ordner"));
+            dialog.OnRunFile = [&](const QString&, const QString& directory) {
+                ranIn = directory;
+                return quint32(33);
+            };
+            dialog.SetOptions(options);
+            auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("CommandLine"));
+            const QString shown = combo->currentText();
+            combo->setEditText(line);
+            dialog.accept();
+            return shown;
+        };
+        run(QStringLiteral("first"), {});
+        QCOMPARE(run(QStringLiteral("second"), {}), QStringLiteral("first"));
+        QCOMPARE(run(QStringLiteral("first"), rdNoDefault), QString());
+        QCOMPARE(TOxRunDialog::History().mid(0, 2), (QStringList{"first", "second"}));
+
+        const QString tool = QStringLiteral("\"C:\\Ordner\\Sub dir\\my tool.sh\" -x");
+        QCOMPARE(ranIn, QStringLiteral("C:\\Ordner"));
+        run(tool, rdCalcDirectory);
+        QCOMPARE(ranIn, QStringLiteral("C:\\Ordner\\Sub dir"));
+        run(tool, {});
+        QCOMPARE(ranIn, QStringLiteral("C:\\Ordner"));
+        run(QStringLiteral("C:\\Ordner\\fehlt.sh"), rdCalcDirectory);
+        QCOMPARE(ranIn, QStringLiteral("C:\\Ordner"));
+
+        TOxRunDialog dialog;
+        dialog.show();
+        auto* browse = dialog.findChild<QPushButton*>(QStringLiteral("Browse"));
+        QVERIFY(browse && browse->isVisible());
+        dialog.SetOptions(rdNoBrowse | rdNoLabel);
+        QVERIFY(!browse->isVisible());
+        const QList<QLabel*> labels = dialog.findChildren<QLabel*>();
+        QVERIFY(std::none_of(labels.begin(), labels.end(), [](QLabel* label) {
+            return label->isVisible() && label->text().startsWith(QStringLiteral("Geben"));
+        }));
     }
 
     // "Neu" offers the built-in text document and the user's templates; a second text
