@@ -100,7 +100,12 @@ TFileOperationUi* TFileOperator::ui() const {
 bool TFileOperator::Execute() {
     if (FRunning)
         return false;
-    Run run{Operation, Flags, OperandFrom, OperandTo, OperandIdentity, OperandHostFrom,
+    Run run{Operation,
+            Flags,
+            OperandFrom,
+            OperandTo,
+            OperandIdentity,
+            OperandHostFrom,
             std::exchange(OnTopItemMade, {})};
     OperandHostFrom.clear();
     OperandFrom.clear();

@@ -421,10 +421,18 @@ private slots:
         const std::optional<TLoadRequest> request = view.EntryRequest();
         QVERIFY(request);
         const QByteArray dir = request->HostDir;
-        const QList<QByteArray> made = {"a?b", "caf\xe9.txt", "\xef\xbb\xbf" "bom", "...", "a.",
-                                        "\xf0\x9f\x93\x81", "line\nbreak", "b.doc"};
+        const QList<QByteArray> made = {"a?b",
+                                        "caf\xe9.txt",
+                                        "\xef\xbb\xbf"
+                                        "bom",
+                                        "...",
+                                        "a.",
+                                        "\xf0\x9f\x93\x81",
+                                        "line\nbreak",
+                                        "b.doc"};
         for (const QByteArray& name : made) {
-            const int fd = ::open((dir + '/' + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+            const int fd =
+                ::open((dir + '/' + name).constData(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
             QVERIFY(fd >= 0);
             QCOMPARE(::write(fd, "123456789", 9), ssize_t(9));
             ::close(fd);

@@ -587,12 +587,12 @@ private slots:
         f.makeFile("C:\\src\\b.txt", "counted");
         f.makeDir("C:\\dst");
         // A copy opens its source; a move on one device renames it to its target.
-        const QByteArray first = QFile::encodeName(
-            f.host(operation == foCopy ? "C:\\src\\a.txt" : "C:\\dst\\a.txt"));
+        const QByteArray first =
+            QFile::encodeName(f.host(operation == foCopy ? "C:\\src\\a.txt" : "C:\\dst\\a.txt"));
         bool struck = false;
         setFaultInjector([&](FaultPoint point, const QByteArray& path) {
-            if ((point == FaultPoint::OpenSource || point == FaultPoint::Rename) &&
-                path == first && !struck) {
+            if ((point == FaultPoint::OpenSource || point == FaultPoint::Rename) && path == first &&
+                !struck) {
                 struck = true;
                 QDir().rename(f.host("C:\\src\\b.txt"), f.host("C:\\src\\b.aside"));
                 f.makeFile("C:\\src\\b.txt", "newcomer");
@@ -600,8 +600,8 @@ private slots:
             return 0;
         });
         f.ui.onEmpty = TFileAnswer::Skip;
-        QVERIFY(!f.run(TFileOperation(operation), {"C:\\src\\a.txt", "C:\\src\\b.txt"},
-                       {"C:\\dst"}));
+        QVERIFY(
+            !f.run(TFileOperation(operation), {"C:\\src\\a.txt", "C:\\src\\b.txt"}, {"C:\\dst"}));
         QVERIFY(struck);
         QCOMPARE(errorsOf(f.op.Result()),
                  QStringList{errorLine(TFileErrorCode::TargetChanged, "C:\\src\\b.txt")});
@@ -619,7 +619,8 @@ private slots:
         QDir().mkpath(f.host("C:\\src\\folder"));
         f.makeFile("C:\\src\\folder\\inside.txt", "in");
         f.makeDir("C:\\dst");
-        const QList<QByteArray> names = {"a?b", "caf\xe9", "\xf0\x9f\x93\x81 x", "...", "a.", "folder"};
+        const QList<QByteArray> names = {"a?b", "caf\xe9", "\xf0\x9f\x93\x81 x",
+                                         "...", "a.",      "folder"};
         for (const QByteArray& name : names) {
             if (name == "folder")
                 continue;

@@ -12,8 +12,8 @@
 
 // One item the icon worker is to look at, in the order of the queue.
 struct TIconJob {
-    int Row = -1;     // where the item stood when the job was made
-    QString Name;     // the item's name in the list's folder
+    int Row = -1;      // where the item stood when the job was made
+    QString Name;      // the item's name in the list's folder
     quint64 Stamp = 0; // its modification time: a thumbnail belongs to one version
     bool NeedIcon = false;
     bool NeedThumbnail = false;

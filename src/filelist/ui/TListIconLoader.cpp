@@ -155,8 +155,8 @@ void TListIconLoader::IconResolved(quint64 generation, int row, const QString& n
         FView->SetItemIcon(row, platform::IconList::instance().themeIconIndex(iconNames));
 }
 
-void TListIconLoader::ThumbnailReady(quint64 generation, int row, const QString& name, quint64 stamp,
-                                     const QImage& thumbnail) {
+void TListIconLoader::ThumbnailReady(quint64 generation, int row, const QString& name,
+                                     quint64 stamp, const QImage& thumbnail) {
     if (generation != FGeneration || !FView || FView->Loading())
         return;
     FThumbs.insert(name, TThumb{stamp, QPixmap::fromImage(thumbnail)});

@@ -97,8 +97,8 @@ QString TOxRunDialog::DirectoryFor(const QString& commandLine) const {
 // The chosen file goes into the line by its Windows path, quoted when it holds blanks.
 void TOxRunDialog::Browse() {
     const QByteArray start = platform::toHostPath(FDirectory).value_or(QByteArray());
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Durchsuchen"),
-                                                        QFile::decodeName(start));
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Durchsuchen"), QFile::decodeName(start));
     if (chosen.isEmpty())
         return;
     QString path = platform::toWindowsPath(QFile::encodeName(chosen));
