@@ -1,6 +1,7 @@
 #include "filelist/TEntryRecords.h"
 
 #include "platform/FindFile.h"
+#include "platform/TreeCount.h"
 
 namespace {
 
@@ -45,13 +46,19 @@ void TBackgroundRecordMaker::Add(const QByteArray& hostName, const QString& name
     FWake.notify_one();
 }
 
-std::vector<TFileRec> TBackgroundRecordMaker::Take() {
+void TBackgroundRecordMaker::WaitIdle() {
     std::unique_lock lock(FMutex);
     FIdle.wait(lock, [this] { return FQueue.empty() && !FBusy; });
+}
+
+std::vector<TFileRec> TBackgroundRecordMaker::Take() {
+    WaitIdle();
+    std::lock_guard lock(FMutex);
     return std::exchange(FRecords, {});
 }
 
 void TBackgroundRecordMaker::Work() {
+    platform::lowerThreadPriority();
     std::unique_lock lock(FMutex);
     for (;;) {
         FWake.wait(lock, [this] { return FStop || !FQueue.empty(); });

@@ -34,8 +34,9 @@ private:
 };
 
 // Builds the records of entries while a run of the engine is still making more, on a thread
-// of its own: a paste of 20,000 files finds their records ready when the copying ends
-// instead of holding the window while it reads them all again.
+// of its own at the lowest priority: with a core to spare it keeps up with the run, else it
+// takes its turn when the run waits or ends, and never slows the copying. A paste of 20,000
+// files finds their records ready instead of holding the window while it reads them again.
 class TBackgroundRecordMaker {
 public:
     explicit TBackgroundRecordMaker(TLoadRequest request);
@@ -48,8 +49,10 @@ public:
     // From any thread: one more entry of the folder, by its host name and the name the list
     // shows.
     void Add(const QByteArray& hostName, const QString& name);
-    // Waits until every entry added so far has its record and hands the records over, in the
-    // order they were added; entries that could not be read are left out.
+    // Waits until every entry added so far has its record.
+    void WaitIdle();
+    // Waits as WaitIdle and hands the records over, in the order they were added; entries
+    // that could not be read are left out.
     std::vector<TFileRec> Take();
 
 private:

@@ -106,7 +106,7 @@ bool TFileOperator::Execute() {
             OperandTo,
             OperandIdentity,
             OperandHostFrom,
-            std::exchange(OnTopItemMade, {})};
+            std::exchange(OnTopItemMade, {}), std::exchange(OnRunEnding, {})};
     OperandHostFrom.clear();
     OperandFrom.clear();
     OperandTo.clear();
@@ -231,12 +231,14 @@ bool TFileOperator::runJob(TFileJob& job, const Run& run, TFileProgress& progres
     if (display)
         display->RunStarted(progress, title, run.operation, run.flags);
     bool completed = true;
-    QThread* thread = QThread::create([&job, &completed] {
+    QThread* thread = QThread::create([&job, &completed, &run] {
         try {
             job.run();
         } catch (...) {
             completed = false;
         }
+        if (run.onEnding)
+            run.onEnding();
     });
     QEventLoop loop;
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);

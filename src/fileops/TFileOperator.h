@@ -49,6 +49,9 @@ public:
     // its target, as soon as it is there, so a list can read the new entries while the run
     // goes on. Execute clears it, as it clears the operands.
     TFileJob::MadeHandler OnTopItemMade;
+    // Optional: run on the worker thread when the next run's work is done, before Execute
+    // returns (the progress display still up, the window still answering). Cleared by Execute.
+    std::function<void()> OnRunEnding;
     QString ProgressTitle; // caption of the progress dialog; a default per operation if empty
 
     // Runs Operation on OperandFrom and OperandTo; true when every item was done without
@@ -92,6 +95,7 @@ private:
         QList<platform::FileIdentity> identity;
         QList<QByteArray> hostFrom = {};
         TFileJob::MadeHandler onMade = {};
+        std::function<void()> onEnding = {};
 
         std::optional<platform::FileIdentity> identityOf(qsizetype i) const {
             return i < identity.size() ? std::optional(identity.at(i)) : std::nullopt;

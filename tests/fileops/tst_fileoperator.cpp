@@ -612,7 +612,8 @@ private slots:
 
     // Sources a caller names by their host paths are taken as they are, whatever their
     // bytes; the caller hears of each item made at the top of the target, on the worker
-    // thread, while the run goes on, and of nothing made inside a copied folder.
+    // thread, while the run goes on, and of nothing made inside a copied folder; the run's
+    // ending hook follows the last of them on that thread.
     void hostOperandsAndItemsMade() {
         FileOpsFixture f;
         const QByteArray src = QFile::encodeName(f.host("C:\\src"));
@@ -640,6 +641,12 @@ private slots:
         bool offThread = true;
         bool there = true;
         QThread* ui = QThread::currentThread();
+        // After the last item, on the worker thread too, before Execute returns.
+        qsizetype madeWhenEnding = -1;
+        f.op.OnRunEnding = [&] {
+            if (QThread::currentThread() != ui)
+                madeWhenEnding = made.size();
+        };
         f.op.OnTopItemMade = [&](const TPlace& place) {
             offThread = offThread && QThread::currentThread() != ui;
             made.append(place.win);
@@ -649,6 +656,7 @@ private slots:
         QVERIFY2(f.run(foCopy, from, {"C:\\dst"}), qPrintable(errorsOf(f.op.Result()).join(u'|')));
         QVERIFY(offThread);
         QVERIFY(there);
+        QCOMPARE(madeWhenEnding, names.size());
         QCOMPARE(made, f.op.Result().created);
         QCOMPARE(made.size(), names.size());
         const QByteArray dst = QFile::encodeName(f.host("C:\\dst"));
@@ -665,6 +673,7 @@ private slots:
         QCOMPARE(f.read("C:\\dst\\folder\\inside.txt"), QByteArray("in"));
         QVERIFY(f.op.OperandHostFrom.isEmpty());
         QVERIFY(!f.op.OnTopItemMade);
+        QVERIFY(!f.op.OnRunEnding);
     }
 
     void undoNeverReplacesWhatStandsAtTheOldName() {

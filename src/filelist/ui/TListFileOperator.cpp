@@ -271,9 +271,12 @@ int TListFileOperator::ExecuteShowingCreated(bool intoList, bool* done) {
             if (made.hostParent() == maker->HostDir())
                 maker->Add(made.hostName(), made.winName());
         };
+        // The last records are made while the progress display is still up.
+        engine.OnRunEnding = [maker = records.get()] { maker->WaitIdle(); };
     }
     *done = engine.Execute();
     engine.OnTopItemMade = {};
+    engine.OnRunEnding = {};
     engine.Flags = foAllowUndo | foNoConfirmMkDir;
     if (!intoList)
         return 0;
