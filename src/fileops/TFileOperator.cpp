@@ -106,7 +106,8 @@ bool TFileOperator::Execute() {
             OperandTo,
             OperandIdentity,
             OperandHostFrom,
-            std::exchange(OnTopItemMade, {}), std::exchange(OnRunEnding, {})};
+            std::exchange(OnTopItemMade, {}),
+            std::exchange(OnRunEnding, {})};
     OperandHostFrom.clear();
     OperandFrom.clear();
     OperandTo.clear();
