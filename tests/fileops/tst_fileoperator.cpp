@@ -674,6 +674,15 @@ private slots:
         QVERIFY(f.op.OperandHostFrom.isEmpty());
         QVERIFY(!f.op.OnTopItemMade);
         QVERIFY(!f.op.OnRunEnding);
+
+        // A source gone by its turn is an error the user hears of; the others are done.
+        f.makeFile("C:\\src\\here.txt", "here");
+        f.op.OperandHostFrom = {src + "/gone.txt", src + "/here.txt"};
+        f.ui.onEmpty = TFileAnswer::Skip;
+        QVERIFY(!f.run(foCopy, {"C:\\src\\gone.txt", "C:\\src\\here.txt"}, {"C:\\dst"}));
+        QCOMPARE(f.op.Result().errors.size(), 1);
+        QCOMPARE(f.op.Result().errors.first().path, QStringLiteral("C:\\src\\gone.txt"));
+        QCOMPARE(f.read("C:\\dst\\here.txt"), QByteArray("here"));
     }
 
     void undoNeverReplacesWhatStandsAtTheOldName() {
