@@ -372,6 +372,7 @@ private:
     void FinishLoad(bool sorted = false);
     void ExpectItems(quint64 generation, size_t entries);
     bool ServedWithoutReading();
+    bool TakesMadeEntries() const;
     void ClearItems();
     void AppendItems(std::vector<TFileRec>& batch);
     void CountItem(const TFileRec& rec);

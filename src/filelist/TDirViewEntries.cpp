@@ -26,8 +26,13 @@ int TDirView::AddEntry(const QString& name) {
     return AddEntries({name}) > 0 ? IndexOf(name) : -1;
 }
 
+// Only a list of a disk folder that exists takes entries the program made.
+bool TDirView::TakesMadeEntries() const {
+    return !FVirtualNode && !FIsRecycleBinView && FPathValid;
+}
+
 std::optional<TLoadRequest> TDirView::EntryRequest() const {
-    if (FVirtualNode || FIsRecycleBinView || !FPathValid)
+    if (!TakesMadeEntries())
         return std::nullopt;
     const std::optional<QByteArray> dir = toHostPath(Path());
     if (!dir)
@@ -51,7 +56,7 @@ int TDirView::AddEntries(const QStringList& names) {
 }
 
 int TDirView::AddRecords(std::vector<TFileRec> records) {
-    if (FVirtualNode || FIsRecycleBinView || !FPathValid)
+    if (!TakesMadeEntries())
         return 0;
     // One record per name, the first one made.
     QSet<QString> seen;
